@@ -1,0 +1,188 @@
+#include "convert/BatchDriver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/HandOffList.h"
+#include "app/InspectSource.h"
+#include "app/Paths.h"
+#include "app/Text.h"
+
+bool AbortRequested = false;
+TLameCoder* RunningCoder = nullptr;
+
+namespace {
+
+std::string Format2(const char* pattern, long long a, long long b) {
+  char text[128];
+  std::snprintf(text, sizeof text, pattern, a, b);
+  return text;
+}
+
+std::int32_t TrackNumberOf(const std::string& path) {
+  try {
+    return std::stoi(TrimControl(path));
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+// True when writing dest would overwrite the source itself.
+bool IsSameFile(const std::string& source, const std::string& dest) {
+  if (source == dest) return true;
+  std::error_code error;
+  return std::filesystem::equivalent(source, dest, error) && !error;
+}
+
+}  // namespace
+
+TBatchDriver::TBatchDriver(TConvertView& view, std::string program_folder)
+    : view_(view), program_folder_(std::move(program_folder)) {}
+
+void TBatchDriver::LoadSettings() {
+  const std::string path = program_folder_ + SettingsFileName;
+  if (ReadQualitySettings(path, Settings)) return;
+  Settings = TQualitySettings{};
+  WriteQualitySettings(path, Settings);
+}
+
+std::string TBatchDriver::DestinationName(const TAInfo& info, std::string_view ext) const {
+  if (DestFolder.empty()) return ReplaceExtension(info.Path, ext);
+  if (CDMode) return DestFolder + SafeFileName(info.Title) + std::string(ext);
+  return DestFolder + ReplaceExtension(FileNamePart(info.Path), ext);
+}
+
+TSourceStream TBatchDriver::OpenSourceStream(const TAInfo& info) const {
+  const DWORD flags = BASS_STREAM_DECODE | BASS_MP3_SETPOS;
+  HSTREAM handle = 0;
+  if (CDMode) {
+    const std::int32_t track = TrackNumberOf(info.Path);
+    if (track >= 0) handle = BASS_CD_StreamCreate(CDDrive, track, BASS_STREAM_DECODE | BASS_CD_FREEOLD);
+  } else if (AudioFormatOf(info.Path) == TAudioFormat::WMA) {
+    handle = BASS_WMA_StreamCreateFile(false, info.Path.c_str(), 0, 0, flags);
+  } else {
+    handle = BASS_StreamCreateFile(false, info.Path.c_str(), 0, 0, flags);
+  }
+  TSourceStream source{TBassStream(handle)};
+  source.Length = BASS_StreamGetLength(handle);
+  const DWORD stream_flags = BASS_ChannelGetFlags(handle);
+  source.Channels = (stream_flags & BASS_SAMPLE_MONO) ? 1 : 2;
+  source.EightBit = (stream_flags & BASS_SAMPLE_8BITS) != 0;
+  BASS_ChannelGetAttributes(handle, &source.SampleRate, nullptr, nullptr);
+  if (CDMode) {
+    source.SampleRate = 44100;
+    source.Channels = 2;
+    source.EightBit = false;
+  }
+  return source;
+}
+
+std::int32_t TBatchDriver::PercentOf(QWORD done, QWORD length) {
+  if (length == 0 || length == static_cast<QWORD>(-1)) return 0;
+  return static_cast<std::int32_t>(std::trunc(double(done) / double(length) * 100.0));
+}
+
+void TBatchDriver::ShowProgress(std::int32_t percent) {
+  auto clamp = [](long long v) { return static_cast<int>(v < 0 ? 0 : v > 100 ? 100 : v); };
+  const int current = clamp(percent);
+  view_.SetCurrentProgress(current, Format2("Current File Progress [%.2lld%%]", percent, 0));
+  const int files = FileCount > 0 ? FileCount : 1;
+  const int overall = clamp(static_cast<long long>(
+      std::trunc((double(percent) + double(FileIndex) * 100.0) / double(files))));
+  view_.SetOverallProgress(overall, Format2("Overall Progress [%.2lld%%]", overall, 0));
+  view_.SetApplicationTitle(Format2("%.2lld%% - %.2lld%%.", current, overall));
+}
+
+void TBatchDriver::NoteUnconverted(const std::string& source) { unconverted_.push_back(source); }
+
+void TBatchDriver::ConvertOne(TAudioFormat target, const TAInfo& info) {
+  // A destination that is the source itself would destroy it before it is read.
+  if (!CDMode && IsSameFile(info.Path, DestinationName(info, ExtensionOf(target)))) {
+    NoteUnconverted(info.Path);
+    return;
+  }
+  switch (target) {
+    case TAudioFormat::WAV: ConvertToWAV(info); break;
+    case TAudioFormat::MP3: ConvertToMP3(info); break;
+    case TAudioFormat::WMA: ConvertToWMA(info); break;
+    case TAudioFormat::OGG: ConvertToOGG(info); break;
+    case TAudioFormat::Unknown: break;
+  }
+}
+
+void TBatchDriver::ConvertList(TAudioFormat target, std::string_view folder, bool replace,
+                               const std::vector<TListRow>& rows) {
+  if (!folder.empty()) {
+    DestFolder = std::string(folder);
+    if (DestFolder.back() != '/') DestFolder += '/';
+  }
+  FileCount = static_cast<std::int32_t>(rows.size());
+  for (std::int32_t i = 0; i < FileCount; ++i) {
+    if (AbortRequested) break;
+    FileIndex = i;
+    view_.SetFileCounterText(Format2("File %lld of %lld.", i + 1, FileCount));
+    const TListRow& row = rows[i];
+    TAInfo info;
+    info.Path = row.SubItems[1];
+    info.Title = LimitText(row.Caption);
+    info.Album = LimitText(row.SubItems[2]);
+    info.Artist = LimitText(row.SubItems[3]);
+    info.Comment = LimitText(row.SubItems[4]);
+    info.Genre = LimitText(row.SubItems[5]);
+    info.Year = LimitText(row.SubItems[6]);
+    const std::size_t failures_before = unconverted_.size();
+    ConvertOne(target, info);
+    // A source is replaced only by a complete result: never after an abort or a failure.
+    if (replace && !CDMode && !AbortRequested && unconverted_.size() == failures_before) {
+      std::error_code error;
+      std::filesystem::remove(info.Path, error);
+    }
+  }
+  FinishBatch(true);
+}
+
+void TBatchDriver::ConvertHandOffList() {
+  if (!ReadHandOffList(program_folder_ + HandOffFileName, HandOffList)) {
+    view_.ShowMessage("File list is lost. Can not continue.");
+    view_.HideAndTerminate();
+    return;
+  }
+  const std::string target_text = DestFormatValue(HandOffList);
+  if (!HandOffList.empty()) HandOffList.erase(HandOffList.begin());
+  FileCount = static_cast<std::int32_t>(HandOffList.size());
+  if (FileCount < 1 || target_text.empty() || target_text == "NA") {
+    view_.ShowMessage("File list is empty or invalid.");
+    view_.HideAndTerminate();
+    return;
+  }
+  TAudioFormat target = TAudioFormat::Unknown;
+  if (target_text == "WAV") target = TAudioFormat::WAV;
+  if (target_text == "MP3") target = TAudioFormat::MP3;
+  if (target_text == "WMA") target = TAudioFormat::WMA;
+  if (target_text == "OGG") target = TAudioFormat::OGG;
+  for (std::int32_t i = 0; i < FileCount; ++i) {
+    if (AbortRequested) break;
+    FileIndex = i;
+    view_.SetFileCounterText(Format2("File %lld of %lld.", i + 1, FileCount));
+    TAInfo info;
+    InspectSource(HandOffList[i], info);
+    if (target != TAudioFormat::Unknown) ConvertOne(target, info);
+  }
+  FinishBatch(false);
+}
+
+void TBatchDriver::FinishBatch(bool set_title) {
+  if (set_title) view_.SetApplicationTitle("Job's Done!");
+  if (!unconverted_.empty()) {
+    std::string text = "These files could not be converted:";
+    for (const std::string& source : unconverted_) text += "\n" + source;
+    view_.ShowMessage(text);
+  }
+  view_.ShowMessage("Job's Done!");
+  std::error_code error;
+  std::filesystem::remove(program_folder_ + HandOffFileName, error);
+  view_.HideAndTerminate();
+}

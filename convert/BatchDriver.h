@@ -1,0 +1,86 @@
+#pragma once
+// The conversion engine: one batch of sources converted one after the other into one
+// target format, with progress reported to a TConvertView.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/AInfo.h"
+#include "app/AudioFormat.h"
+#include "app/QualitySettings.h"
+#include "bindings/BassHandles.h"
+#include "convert/ConvertView.h"
+
+class TLameCoder;
+
+// Program-wide abort request: set by Abort, tested by the writers after every chunk and
+// by the batch before every source.
+extern bool AbortRequested;
+// The MP3 coder of the conversion in progress, or null.
+extern TLameCoder* RunningCoder;
+// What the Abort button does: stops the running MP3 coder and sets AbortRequested.
+void RequestAbort();
+
+// One row of the main window's list as the batch reads it: the caption is the title;
+// sub-item 1 the path, 2 to 6 album, artist, comment, genre and year.
+struct TListRow {
+  std::string Caption;
+  std::array<std::string, 7> SubItems;
+};
+
+// An open decoding stream of one source and the format it delivers.
+struct TSourceStream {
+  TBassStream Stream;
+  QWORD Length = 0;
+  int Channels = 2;
+  DWORD SampleRate = 0;
+  bool EightBit = false;
+  bool IsOpen() const { return Stream.get() != 0; }
+};
+
+class TBatchDriver {
+ public:
+  explicit TBatchDriver(TConvertView& view, std::string program_folder);
+
+  std::string DestFolder;  // empty: results beside their sources; else ends in "/"
+  bool CDMode = false;
+  std::int32_t CDDrive = -1;
+  TQualitySettings Settings;
+  std::int32_t FileCount = 0;
+  std::int32_t FileIndex = 0;
+  std::vector<std::string> HandOffList;
+
+  // Fills Settings from "sv.cfg"; writes the defaults when it is missing or short.
+  void LoadSettings();
+  void ConvertList(TAudioFormat target, std::string_view folder, bool replace,
+                   const std::vector<TListRow>& rows);
+  void ConvertHandOffList();
+
+  std::string DestinationName(const TAInfo& info, std::string_view ext) const;
+  TSourceStream OpenSourceStream(const TAInfo& info) const;
+  void ShowProgress(std::int32_t percent);
+
+  // The target writers; each takes its own copy of the item.
+  void ConvertToWAV(TAInfo info);
+  void ConvertToMP3(TAInfo info);
+  void ConvertToWMA(TAInfo info);
+  void ConvertToOGG(TAInfo info);
+  std::int32_t ChooseWMABitrate(std::int32_t rate, bool mono) const;
+  void LameProgress(void* sender, std::uint16_t percent_complete);
+
+  // A source that gave no result; named in one message before "Job's Done!".
+  void NoteUnconverted(const std::string& source);
+  const std::vector<std::string>& Unconverted() const { return unconverted_; }
+  // Percentage of done bytes of length, truncated toward zero.
+  static std::int32_t PercentOf(QWORD done, QWORD length);
+
+ private:
+  void ConvertOne(TAudioFormat target, const TAInfo& info);
+  void FinishBatch(bool set_title);
+
+  TConvertView& view_;
+  std::string program_folder_;
+  std::vector<std::string> unconverted_;
+};
