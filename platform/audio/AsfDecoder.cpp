@@ -1,0 +1,133 @@
+// WMA in ASF files through libavformat and libavcodec, converted by libswresample to
+// interleaved 16-bit of at most two channels at the source's own rate.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/Decoder.h"
+
+namespace {
+
+struct FormatCloser { void operator()(AVFormatContext* c) const { avformat_close_input(&c); } };
+struct CodecFreer { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
+struct SwrFreer { void operator()(SwrContext* c) const { swr_free(&c); } };
+struct PacketFreer { void operator()(AVPacket* p) const { av_packet_free(&p); } };
+struct FrameFreer { void operator()(AVFrame* f) const { av_frame_free(&f); } };
+
+class TAsfDecoder : public TDecoder {
+ public:
+  TAsfDecoder(std::unique_ptr<AVFormatContext, FormatCloser> format,
+              std::unique_ptr<AVCodecContext, CodecFreer> codec,
+              std::unique_ptr<SwrContext, SwrFreer> resampler, int stream_index, int channels,
+              std::uint64_t frames)
+      : format_(std::move(format)), codec_(std::move(codec)), resampler_(std::move(resampler)),
+        packet_(av_packet_alloc()), frame_(av_frame_alloc()), stream_index_(stream_index) {
+    channels_ = channels;
+    sample_rate_ = static_cast<std::uint32_t>(codec_->sample_rate);
+    length_bytes_ = frames * FrameBytes();
+  }
+
+  std::int64_t Read(unsigned char* buffer, std::size_t length) override {
+    length -= length % FrameBytes();
+    while (pending_.size() - pending_start_ < FrameBytes() && !finished_) {
+      if (!DecodeMore()) return -1;
+    }
+    const std::size_t available = pending_.size() - pending_start_;
+    const std::size_t count = std::min(length, available - available % FrameBytes());
+    if (count == 0) return 0;
+    std::memcpy(buffer, pending_.data() + pending_start_, count);
+    pending_start_ += count;
+    if (pending_start_ == pending_.size()) pending_.clear(), pending_start_ = 0;
+    return static_cast<std::int64_t>(count);
+  }
+
+ private:
+  // Decodes the next frame into the pending bytes; false on a decoding error.
+  bool DecodeMore() {
+    int result = avcodec_receive_frame(codec_.get(), frame_.get());
+    if (result == AVERROR(EAGAIN)) {
+      if (draining_) return finished_ = true;
+      const int read = av_read_frame(format_.get(), packet_.get());
+      if (read < 0) {
+        draining_ = true;
+        avcodec_send_packet(codec_.get(), nullptr);
+        return true;
+      }
+      if (packet_->stream_index == stream_index_) {
+        // A damaged packet is skipped, as a player would.
+        avcodec_send_packet(codec_.get(), packet_.get());
+      }
+      av_packet_unref(packet_.get());
+      return true;
+    }
+    if (result == AVERROR_EOF) return finished_ = true;
+    if (result < 0) return false;
+    const int max_out = swr_get_out_samples(resampler_.get(), frame_->nb_samples);
+    std::vector<unsigned char> out(std::size_t(std::max(max_out, 0)) * FrameBytes());
+    unsigned char* out_planes[] = {out.data()};
+    const int converted = swr_convert(resampler_.get(), out_planes, max_out,
+                                      const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
+    av_frame_unref(frame_.get());
+    if (converted < 0) return false;
+    pending_.insert(pending_.end(), out.begin(), out.begin() + std::size_t(converted) * FrameBytes());
+    return true;
+  }
+
+  std::unique_ptr<AVFormatContext, FormatCloser> format_;
+  std::unique_ptr<AVCodecContext, CodecFreer> codec_;
+  std::unique_ptr<SwrContext, SwrFreer> resampler_;
+  std::unique_ptr<AVPacket, PacketFreer> packet_;
+  std::unique_ptr<AVFrame, FrameFreer> frame_;
+  int stream_index_;
+  bool draining_ = false;
+  bool finished_ = false;
+  std::vector<unsigned char> pending_;
+  std::size_t pending_start_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TDecoder> OpenAsfDecoder(const std::string& path) {
+  av_log_set_level(AV_LOG_QUIET);
+  AVFormatContext* raw_format = nullptr;
+  if (avformat_open_input(&raw_format, path.c_str(), av_find_input_format("asf"), nullptr) < 0)
+    return nullptr;
+  std::unique_ptr<AVFormatContext, FormatCloser> format(raw_format);
+  if (avformat_find_stream_info(format.get(), nullptr) < 0) return nullptr;
+  const AVCodec* decoder = nullptr;
+  const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+  if (index < 0 || !decoder) return nullptr;
+  AVStream* stream = format->streams[index];
+  std::unique_ptr<AVCodecContext, CodecFreer> codec(avcodec_alloc_context3(decoder));
+  if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0 ||
+      avcodec_open2(codec.get(), decoder, nullptr) < 0)
+    return nullptr;
+  if (codec->sample_rate <= 0 || codec->ch_layout.nb_channels < 1) return nullptr;
+
+  const int channels = codec->ch_layout.nb_channels == 1 ? 1 : 2;
+  AVChannelLayout out_layout;
+  av_channel_layout_default(&out_layout, channels);
+  SwrContext* raw_swr = nullptr;
+  if (swr_alloc_set_opts2(&raw_swr, &out_layout, AV_SAMPLE_FMT_S16, codec->sample_rate,
+                          &codec->ch_layout, codec->sample_fmt, codec->sample_rate, 0, nullptr) < 0)
+    return nullptr;
+  std::unique_ptr<SwrContext, SwrFreer> resampler(raw_swr);
+  if (swr_init(resampler.get()) < 0) return nullptr;
+
+  // The container's play time gives the length; it is the mark for 100 %.
+  std::uint64_t frames = 0;
+  if (stream->duration > 0)
+    frames = av_rescale_q(stream->duration, stream->time_base, AVRational{1, codec->sample_rate});
+  else if (format->duration > 0)
+    frames = av_rescale(format->duration, codec->sample_rate, AV_TIME_BASE);
+  return std::make_unique<TAsfDecoder>(std::move(format), std::move(codec), std::move(resampler),
+                                       index, channels, frames);
+}

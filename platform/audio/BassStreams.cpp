@@ -1,0 +1,94 @@
+// The audio layer's decoding streams: a table of open decoders behind small handles.
+// The program runs the layer on its one GUI thread.
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "bindings/Bass.h"
+#include "platform/audio/Decoder.h"
+
+namespace {
+
+std::map<DWORD, std::unique_ptr<TDecoder>>& Streams() {
+  static std::map<DWORD, std::unique_ptr<TDecoder>> streams;
+  return streams;
+}
+
+TDecoder* Find(DWORD handle) {
+  const auto it = Streams().find(handle);
+  return it == Streams().end() ? nullptr : it->second.get();
+}
+
+HSTREAM Register(std::unique_ptr<TDecoder> decoder) {
+  if (!decoder) return 0;
+  static DWORD next_handle = 0;
+  do {
+    ++next_handle;
+  } while (next_handle == 0 || Streams().count(next_handle));
+  Streams().emplace(next_handle, std::move(decoder));
+  return next_handle;
+}
+
+// Memory streams, offsets and part lengths are not offered: only whole files.
+const char* WholeFile(BOOL mem, const void* file, QWORD offset, QWORD length) {
+  if (mem || !file || offset != 0 || length != 0) return nullptr;
+  return static_cast<const char*>(file);
+}
+
+bool StartsWith(const char* path, const char* magic) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  char head[4] = {};
+  const bool match = std::fread(head, 1, 4, f) == 4 && std::memcmp(head, magic, 4) == 0;
+  std::fclose(f);
+  return match;
+}
+
+}  // namespace
+
+BOOL BASS_Init(int, DWORD, DWORD, void*) { return true; }
+
+BOOL BASS_Free() { return true; }
+
+HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
+  const char* path = WholeFile(mem, file, offset, length);
+  if (!path) return 0;
+  // The content decides, not the name: RIFF/WAVE, then Ogg, then MPEG audio.
+  if (StartsWith(path, "RIFF")) return Register(OpenWavDecoder(path));
+  if (StartsWith(path, "OggS")) return Register(OpenVorbisDecoder(path));
+  return Register(OpenMpegDecoder(path));
+}
+
+HSTREAM BASS_WMA_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
+  const char* path = WholeFile(mem, file, offset, length);
+  return path ? Register(OpenAsfDecoder(path)) : 0;
+}
+
+QWORD BASS_StreamGetLength(DWORD handle) {
+  const TDecoder* decoder = Find(handle);
+  return decoder ? decoder->LengthBytes() : static_cast<QWORD>(-1);
+}
+
+DWORD BASS_ChannelGetFlags(DWORD handle) {
+  const TDecoder* decoder = Find(handle);
+  if (!decoder) return 0;
+  return (decoder->Channels() == 1 ? BASS_SAMPLE_MONO : 0) | (decoder->EightBit() ? BASS_SAMPLE_8BITS : 0);
+}
+
+BOOL BASS_ChannelGetAttributes(DWORD handle, DWORD* freq, DWORD* volume, int* pan) {
+  const TDecoder* decoder = Find(handle);
+  if (!decoder) return false;
+  if (freq) *freq = decoder->SampleRate();
+  if (volume) *volume = 100;
+  if (pan) *pan = 0;
+  return true;
+}
+
+std::int32_t BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
+  TDecoder* decoder = Find(handle);
+  if (!decoder || !buffer) return -1;
+  const std::int64_t n = decoder->Read(static_cast<unsigned char*>(buffer), length);
+  return n > 0 ? static_cast<std::int32_t>(n) : -1;
+}
+
+BOOL BASS_StreamFree(HSTREAM handle) { return Streams().erase(handle) > 0; }

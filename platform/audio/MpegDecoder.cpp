@@ -1,0 +1,68 @@
+// MPEG audio through libmpg123, 16-bit output. The length is exact: the whole file is
+// scanned and the encoder delay and padding (gapless information) are left out.
+#include <mpg123.h>
+
+#include <memory>
+#include <mutex>
+
+#include "platform/audio/Decoder.h"
+
+namespace {
+
+struct HandleDeleter {
+  void operator()(mpg123_handle* h) const {
+    mpg123_close(h);
+    mpg123_delete(h);
+  }
+};
+
+class TMpegDecoder : public TDecoder {
+ public:
+  TMpegDecoder(std::unique_ptr<mpg123_handle, HandleDeleter> handle, long rate, int channels,
+               off_t samples)
+      : handle_(std::move(handle)) {
+    channels_ = channels;
+    sample_rate_ = static_cast<std::uint32_t>(rate);
+    length_bytes_ = std::uint64_t(samples) * FrameBytes();
+  }
+
+  std::int64_t Read(unsigned char* buffer, std::size_t length) override {
+    length -= length % FrameBytes();
+    while (true) {
+      std::size_t done = 0;
+      const int result = mpg123_read(handle_.get(), buffer, length, &done);
+      if (done > 0) return static_cast<std::int64_t>(done);
+      if (result == MPG123_DONE) return 0;
+      if (result != MPG123_OK && result != MPG123_NEW_FORMAT) return -1;
+    }
+  }
+
+ private:
+  std::unique_ptr<mpg123_handle, HandleDeleter> handle_;
+};
+
+}  // namespace
+
+std::unique_ptr<TDecoder> OpenMpegDecoder(const std::string& path) {
+  static std::once_flag init;
+  std::call_once(init, [] { mpg123_init(); });
+  int error = MPG123_OK;
+  std::unique_ptr<mpg123_handle, HandleDeleter> handle(mpg123_new(nullptr, &error));
+  if (!handle) return nullptr;
+  mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
+  // Only 16-bit output; the rate and channel count stay the file's own.
+  mpg123_format_none(handle.get());
+  const long* rates = nullptr;
+  std::size_t rate_count = 0;
+  mpg123_rates(&rates, &rate_count);
+  for (std::size_t i = 0; i < rate_count; ++i)
+    mpg123_format(handle.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  if (mpg123_open(handle.get(), path.c_str()) != MPG123_OK) return nullptr;
+  if (mpg123_scan(handle.get()) != MPG123_OK) return nullptr;
+  long rate = 0;
+  int channels = 0, encoding = 0;
+  if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK) return nullptr;
+  const off_t samples = mpg123_length(handle.get());
+  if (samples <= 0 || rate <= 0 || channels < 1 || channels > 2) return nullptr;
+  return std::make_unique<TMpegDecoder>(std::move(handle), rate, channels, samples);
+}
