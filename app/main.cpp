@@ -1,6 +1,35 @@
-#include <cstdio>
+// The program's entry: the first argument chooses what this start does.
+#include <exception>
+#include <memory>
 
-int main() {
-  std::fprintf(stderr, "Sonivert 2003: this start is not available yet.\n");
-  return 1;
+#include "app/Application.h"
+#include "app/Messages.h"
+#include "app/RunMode.h"
+#include "convert/ConvertDlg.h"
+
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);
+  try {
+    const TRunMode mode = RunModeOf(argc > 1 ? argv[1] : "");
+    std::unique_ptr<QWidget> main_window;
+    switch (mode) {
+      case TRunMode::Convert:
+        main_window = std::make_unique<TFormConvert>();
+        break;
+      case TRunMode::Plain:
+        app.SetTitle(ProgramCaption);
+        [[fallthrough]];
+      case TRunMode::Add:
+      case TRunMode::Options:
+      case TRunMode::CDTracks:
+        // The main window and the options come with a later version; say so plainly.
+        ShowMessage("This version converts hand-off lists only: start it with the argument c.");
+        return 0;
+    }
+    if (app.Terminated()) return 0;
+    return app.exec();
+  } catch (const std::exception& error) {
+    app.ShowError(error.what());
+    return 1;
+  }
 }
