@@ -1,9 +1,103 @@
-#include <stdexcept>
+// The MP3 target: one TLameCoder decodes and encodes the source, then the result gets an
+// ID3v1 tag built from the item.
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
 
+#include "app/Text.h"
 #include "convert/BatchDriver.h"
+#include "lamecoder/LameCoder.h"
+#include "readers/ID3v1.h"
+#include "ui/GenreList.h"
 
-void RequestAbort() { AbortRequested = true; }
+namespace {
 
-void TBatchDriver::ConvertToMP3(TAInfo) { throw std::runtime_error("MP3 output is not available yet."); }
+// Publishes the coder as RunningCoder for exactly its running time, so Abort never
+// reaches a destroyed coder, also when the run raises an error.
+class TRunningCoderScope {
+ public:
+  explicit TRunningCoderScope(TLameCoder& coder) { RunningCoder = &coder; }
+  ~TRunningCoderScope() { RunningCoder = nullptr; }
+  TRunningCoderScope(const TRunningCoderScope&) = delete;
+  TRunningCoderScope& operator=(const TRunningCoderScope&) = delete;
+};
+
+// A CD track's number from the item's path; -1, which names no track, for any other text.
+std::int32_t TrackOf(const std::string& path) {
+  const std::string text = TrimControl(path);
+  std::int32_t track = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), track);
+  return error == std::errc() && end == text.data() + text.size() ? track : -1;
+}
+
+// A genre given as a whole number keeps its low 8 bits; a name is looked up.
+std::uint8_t GenreIndexOf(const std::string& genre) {
+  std::int32_t number = 0;
+  const char* first = genre.data();
+  const char* last = genre.data() + genre.size();
+  if (last - first > 1 && first[0] == '+' && first[1] != '-') ++first;
+  const auto [end, error] = std::from_chars(first, last, number);
+  if (first != last && error == std::errc() && end == last)
+    return static_cast<std::uint8_t>(number & 0xFF);
+  return static_cast<std::uint8_t>(GenreNumber(genre));
+}
+
+// The item's texts as an ID3v1 tag at the end of the file. A failure costs the tag only.
+void SaveItemTag(const TAInfo& info, const std::string& path) {
+  try {
+    TID3v1 tag;
+    tag.SetTitle(info.Title);
+    tag.SetAlbum(info.Album);
+    tag.SetArtist(info.Artist);
+    tag.SetComment(info.Comment);
+    tag.SetGenreIndex(GenreIndexOf(info.Genre));
+    tag.SetYear(info.Year);
+    tag.SaveTag(path);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+void RequestAbort() {
+  if (RunningCoder) RunningCoder->Abort();
+  AbortRequested = true;
+}
+
+void TBatchDriver::ConvertToMP3(TAInfo info) {
+  const std::string dest = DestinationName(info, ".mp3");
+  view_.SetCurrentFileText(dest);
+  {
+    const auto coder = std::make_unique<TLameCoder>();
+    const TRunningCoderScope running(*coder);
+    coder->CDInput = CDMode;
+    if (CDMode) {
+      coder->CDDrive = CDDrive;
+      coder->CDTrack = TrackOf(info.Path);
+    }
+    coder->OnProgress = [this](TLameCoder& sender, std::uint16_t percent) {
+      LameProgress(&sender, percent);
+    };
+    coder->ProcessMessages = [this] { view_.ProcessMessages(); };
+    coder->SetInputFiles({info.Path});
+    coder->SetOutputFiles({dest});
+    coder->SetEnableVBR(Settings.IsVBR());
+    coder->SetWriteVBRHeader(Settings.IsVBR());
+    coder->SetBitrate(static_cast<std::uint32_t>(Settings.MP3Bitrate));
+    coder->SetMaxBitrate(320);
+    try {
+      coder->EncodeFiles();
+    } catch (const ELameSourceError&) {
+      // Nothing was written: the batch names the source at its end and goes on.
+      NoteUnconverted(info.Path);
+      return;
+    }
+  }
+  std::error_code error;
+  if (std::filesystem::is_regular_file(dest, error)) SaveItemTag(info, dest);
+}
 
 void TBatchDriver::LameProgress(void*, std::uint16_t percent_complete) { ShowProgress(percent_complete); }

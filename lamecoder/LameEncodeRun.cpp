@@ -1,0 +1,247 @@
+// TLameCoder's encoding run: each source decoded through the audio layer and encoded
+// chunk by chunk into its MP3 file.
+#include <QCoreApplication>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/AudioFormat.h"
+#include "bindings/BassHandles.h"
+#include "lamecoder/LameCoder.h"
+
+// The audio layer delivers little-endian samples; the encoder takes them as they come.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+std::string InitFailureText(BE_ERR code, const BE_CONFIG& config) {
+  return "MP3 Encoder Init failed " + std::to_string(code) + ": the encoder does not take " +
+         std::to_string(config.dwSampleRate) + " Hz " +
+         (config.nMode == BE_MP3_MODE_MONO ? "mono" : "stereo") + " audio at " +
+         std::to_string(config.dwBitrate) + " kbit/s.";
+}
+
+// An open encoder stream and its output buffer. Construction opens it (the record must
+// be filled); destruction closes it, so a stream that never opened is never closed.
+class TEncoderStream {
+ public:
+  explicit TEncoderStream(const BE_CONFIG& config) {
+    std::uint32_t buffer_size = 0;
+    const BE_ERR result = beInitStream(&config, &chunk_samples_, &buffer_size, &handle_);
+    if (result != BE_ERR_SUCCESSFUL) throw ELameError(InitFailureText(result, config));
+    output_.resize(buffer_size);
+  }
+  ~TEncoderStream() { beCloseStream(handle_); }
+  TEncoderStream(const TEncoderStream&) = delete;
+  TEncoderStream& operator=(const TEncoderStream&) = delete;
+
+  std::uint32_t ChunkSamples() const { return chunk_samples_; }
+  const std::uint8_t* Output() const { return output_.data(); }
+
+  // Encodes count 16-bit samples; returns the MP3 bytes now in Output().
+  std::uint32_t Encode(const std::int16_t* samples, std::uint32_t count) {
+    std::uint32_t bytes = 0;
+    const BE_ERR result = beEncodeChunk(handle_, count, samples, output_.data(), &bytes);
+    if (result != BE_ERR_SUCCESSFUL)
+      throw ELameError("MP3 Encode Chunk failed " + std::to_string(result));
+    return bytes;
+  }
+  // The encoder's last frames in Output(); a failing flush gives none.
+  std::uint32_t Flush() {
+    std::uint32_t bytes = 0;
+    if (beDeinitStream(handle_, output_.data(), &bytes) != BE_ERR_SUCCESSFUL) return 0;
+    return bytes;
+  }
+  // The finished VBR header frame, or nothing when the stream writes none.
+  std::vector<std::uint8_t> VBRHeaderFrame() const {
+    std::uint32_t size = 0;
+    if (beGetVBRHeaderFrame(handle_, nullptr, &size) != BE_ERR_BUFFER_TOO_SMALL) return {};
+    std::vector<std::uint8_t> frame(size);
+    if (beGetVBRHeaderFrame(handle_, frame.data(), &size) != BE_ERR_SUCCESSFUL) return {};
+    frame.resize(size);
+    return frame;
+  }
+
+ private:
+  HBE_STREAM handle_ = 0;
+  std::uint32_t chunk_samples_ = 0;
+  std::vector<std::uint8_t> output_;
+};
+
+struct TFileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The MP3 file being written. Unbuffered, so a write that falls short is seen at once
+// and not only when the file is closed.
+class TMp3Output {
+ public:
+  explicit TMp3Output(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
+    if (!file_) throw ELameOutputError("Cannot create file " + path + ".");
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+  }
+  bool Write(const std::uint8_t* bytes, std::size_t count) {
+    return std::fwrite(bytes, 1, count, file_.get()) == count;
+  }
+  // The stream's output starts the file, so its first frame is at offset 0.
+  bool WriteOverFirstFrame(const std::vector<std::uint8_t>& frame) {
+    if (frame.empty()) return true;
+    const long end = std::ftell(file_.get());
+    const bool written = end >= 0 && static_cast<std::size_t>(end) >= frame.size() &&
+                         std::fseek(file_.get(), 0, SEEK_SET) == 0 &&
+                         Write(frame.data(), frame.size());
+    std::fseek(file_.get(), 0, SEEK_END);
+    return written;
+  }
+
+ private:
+  std::unique_ptr<std::FILE, TFileCloser> file_;
+};
+
+// Percent of length done, truncated toward zero, as the 16-bit figure the event takes.
+std::uint16_t PercentDone(std::uint64_t done, std::uint32_t length) {
+  if (length == 0) return 0;
+  const double percent = std::trunc(double(done) / double(length) * 100.0);
+  return static_cast<std::uint16_t>(percent < 65535.0 ? percent : 65535.0);
+}
+
+}  // namespace
+
+void TLameCoder::WriteConfig() {
+  config_.dwConfig = BE_CONFIG_LAME;
+  config_.dwStructVersion = 1;
+  config_.dwStructSize = sizeof(BE_CONFIG);
+  config_.dwSampleRate = sample_rate_;
+  config_.dwReSampleRate = 0;
+  config_.nMode = mode_;
+  config_.dwBitrate = bitrate_;
+  config_.dwMaxBitrate = max_bitrate_;
+  config_.nPreset = static_cast<std::int32_t>(quality_);
+  config_.dwMpegVersion = 1;
+  config_.dwPsyModel = 0;
+  config_.dwEmphasis = 0;
+  // The record's booleans carry true as all bits set.
+  auto flag = [](bool value) { return value ? std::int32_t{-1} : std::int32_t{0}; };
+  config_.bPrivate = flag(private_);
+  config_.bCRC = flag(crc_);
+  config_.bCopyright = flag(copyright_);
+  config_.bOriginal = flag(original_);
+  config_.bWriteVBRHeader = flag(write_vbr_header_);
+  config_.bEnableVBR = flag(enable_vbr_);
+  config_.nVBRQuality = vbr_quality_;
+}
+
+void TLameCoder::LetMessagesRun() {
+  if (ProcessMessages)
+    ProcessMessages();
+  else if (QCoreApplication::instance())
+    QCoreApplication::processEvents();
+}
+
+void TLameCoder::EncodeFiles() {
+  abort_requested_ = false;
+  for (std::size_t i = 0; i < input_files_.size(); ++i) {
+    const std::string output = i < output_files_.size() ? output_files_[i] : std::string();
+    auto end_file = [&] {
+      if (OnEndFile) OnEndFile(*this, static_cast<std::uint16_t>(i), output);
+    };
+    bool aborted = false;
+    try {
+      aborted = EncodeFile(i);
+    } catch (const ELameOutputError&) {
+      throw;  // no file was begun
+    } catch (...) {
+      end_file();
+      throw;
+    }
+    end_file();
+    if (aborted) return;
+  }
+  if (OnEndProcess) OnEndProcess(*this);
+}
+
+// One source into its output. Returns true when Abort stopped it. The members are
+// declared so that leaving, however it happens, releases in this order: the input
+// buffers, the output file, the decoding stream, the audio layer, the encoder stream.
+bool TLameCoder::EncodeFile(std::size_t index) {
+  const std::string& source = input_files_[index];
+  if (index >= output_files_.size()) throw ELameError("No MP3 file name is given for " + source + ".");
+  const std::string& dest = output_files_[index];
+
+  std::optional<TEncoderStream> encoder;
+  TBassSession bass(nullptr);
+  const DWORD file_flags = BASS_STREAM_DECODE | BASS_MP3_SETPOS;
+  HSTREAM handle = 0;
+  if (CDInput)
+    handle = BASS_CD_StreamCreate(static_cast<DWORD>(CDDrive), static_cast<DWORD>(CDTrack),
+                                  BASS_STREAM_DECODE | BASS_CD_FREEOLD);
+  else if (AudioFormatOf(source) == TAudioFormat::WMA)
+    handle = BASS_WMA_StreamCreateFile(false, source.c_str(), 0, 0, BASS_STREAM_DECODE);
+  else
+    handle = BASS_StreamCreateFile(false, source.c_str(), 0, 0, file_flags);
+  const TBassStream stream(handle);
+  // Without a stream there is no format to configure the encoder with.
+  if (!stream.get()) throw ELameSourceError("Cannot open " + source + ".");
+
+  bool eight_bit = false;
+  if (CDInput) {
+    sample_rate_ = 44100;
+    mode_ = BE_MP3_MODE_STEREO;
+  } else {
+    DWORD freq = 0;
+    BASS_ChannelGetAttributes(stream.get(), &freq, nullptr, nullptr);
+    const DWORD flags = BASS_ChannelGetFlags(stream.get());
+    sample_rate_ = freq;
+    mode_ = (flags & BASS_SAMPLE_MONO) ? BE_MP3_MODE_MONO : BE_MP3_MODE_STEREO;
+    eight_bit = (flags & BASS_SAMPLE_8BITS) != 0;
+  }
+  const auto length = static_cast<std::uint32_t>(BASS_StreamGetLength(stream.get()));
+
+  WriteConfig();
+  encoder.emplace(config_);
+  if (OnBeginProcess) OnBeginProcess(*this);
+  TMp3Output output(dest);
+
+  // A mono chunk is half the encoder's largest, as the encoder counts both channels.
+  const std::uint32_t chunk_bytes =
+      mode_ == BE_MP3_MODE_MONO ? encoder->ChunkSamples() : encoder->ChunkSamples() * 2;
+  std::vector<std::int16_t> samples(chunk_bytes / 2);
+  // The encoder takes 16-bit samples only: 8-bit sources are read into their own buffer
+  // and widened, one 8-bit byte to one 16-bit sample.
+  std::vector<std::uint8_t> narrow(eight_bit ? samples.size() : 0);
+  std::uint64_t done = 0;
+  // Reads the next chunk; returns the 16-bit bytes now in samples, or the layer's -1.
+  auto read_chunk = [&]() -> std::int32_t {
+    if (!eight_bit) return BASS_ChannelGetData(stream.get(), samples.data(), chunk_bytes);
+    const std::int32_t n = BASS_ChannelGetData(stream.get(), narrow.data(),
+                                               static_cast<DWORD>(narrow.size()));
+    if (n < 0) return n;
+    for (std::int32_t k = 0; k < n; ++k)
+      samples[k] = static_cast<std::int16_t>((narrow[k] - 128) * 256);
+    return n * 2;
+  };
+
+  std::int32_t n = read_chunk();
+  while (n >= 0 && n % 2 == 0) {
+    const std::uint32_t bytes = encoder->Encode(samples.data(), static_cast<std::uint32_t>(n / 2));
+    if (!output.Write(encoder->Output(), bytes)) throw ELameError("MP3 File Write Error");
+    done += static_cast<std::uint32_t>(eight_bit ? n / 2 : n);  // progress counts source bytes
+    if (OnProgress) OnProgress(*this, PercentDone(done, length));
+    LetMessagesRun();
+    if (abort_requested_) break;
+    n = read_chunk();
+  }
+  if (!abort_requested_) {
+    const std::uint32_t bytes = encoder->Flush();
+    if (!output.Write(encoder->Output(), bytes)) throw ELameError("MP3 File Write error");
+  }
+  // The VBR header's frame counts and seek table are known only now; an aborted file
+  // gets one too, so players judge its shorter length right.
+  if (!output.WriteOverFirstFrame(encoder->VBRHeaderFrame()))
+    throw ELameError("MP3 File Write error");
+  return abort_requested_;
+}
