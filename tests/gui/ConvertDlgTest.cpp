@@ -1,0 +1,100 @@
+// The conversion window on the offscreen platform: its captions and controls, and the
+// close box acting as "Abort" while a batch runs.
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <cstdlib>
+
+#include "app/Application.h"
+#include "convert/ConvertDlg.h"
+
+class ConvertDlgTest : public QObject {
+  Q_OBJECT
+
+  QStringList messages_;
+  QTimer answerer_;
+
+  // Answers every message box as a user would, keeping its text.
+  void AnswerMessageBoxes() {
+    connect(&answerer_, &QTimer::timeout, this, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        messages_ << box->text();
+        box->accept();
+      }
+    });
+    answerer_.start(10);
+  }
+
+ private slots:
+  void init() {
+    messages_.clear();
+    AbortRequested = false;
+    AnswerMessageBoxes();
+  }
+
+  void showsTheControlsAndCaptions() {
+    TFormConvert form;
+    QCOMPARE(form.windowTitle(), QString("Conversion in  Progress..."));
+    QCOMPARE(form.size(), QSize(328, 245));
+    QCOMPARE(form.findChild<QPushButton*>("BtnMin")->text(), QString("Background"));
+    QCOMPARE(form.findChild<QPushButton*>("BtnCancel")->text(), QString("Abort"));
+    QCOMPARE(form.findChild<QGroupBox*>("GB1")->title(), QString("Current File Progress"));
+    QVERIFY(form.findChild<QLineEdit*>("EditFP")->isReadOnly());
+
+    form.Batch().FileCount = 8;
+    form.Batch().FileIndex = 1;
+    form.Batch().ShowProgress(42);
+    QCOMPARE(form.findChild<QProgressBar*>("FP")->value(), 42);
+    QCOMPARE(form.findChild<QProgressBar*>("TP")->value(), 17);
+    QCOMPARE(form.findChild<QGroupBox*>("GB2")->title(), QString("Overall Progress [17%]"));
+    QCOMPARE(TApplication::Instance()->Title(), std::string("42% - 17%."));
+    QCOMPARE(form.windowIconText(), QString("42% - 17%."));
+  }
+
+  void closeBoxActsAsAbortAndTheWindowStaysUntilTheBatchEnds() {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("long.wav");
+    QVERIFY(std::system(("sox -n -r 44100 -c 2 -b 16 " + source.toStdString() + " synth 5 sine 440").c_str()) == 0);
+    QVERIFY(QDir(dir.path()).mkdir("out"));
+    TFormConvert form;
+    bool visible_after_close = false;
+    QTimer::singleShot(0, &form, [&] {
+      form.close();
+      visible_after_close = form.isVisible();
+    });
+    TListRow row;
+    row.SubItems[1] = source.toStdString();
+    form.ConvertList(TAudioFormat::WAV, dir.filePath("out").toStdString(), false, {row});
+    QVERIFY(visible_after_close);
+    QCOMPARE(messages_, QStringList{"Job's Done!"});
+    QVERIFY(QFileInfo(dir.filePath("out/long.wav")).size() < 44 + 5 * 176400);
+    QVERIFY(!form.isVisible());
+    QVERIFY(TApplication::Instance()->Terminated());
+  }
+
+  void anErrorStopsTheBatchAndThenTheCloseBoxEndsTheProgram() {
+    TFormConvert form;
+    TListRow row;
+    row.SubItems[1] = "/nonexistent-folder/in.wav";
+    form.ConvertList(TAudioFormat::WAV, "/nonexistent-folder/out", false, {row});
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY(messages_[0].startsWith("Cannot create file"));
+    QVERIFY(form.isVisible());
+    form.close();
+    QVERIFY(!form.isVisible());
+  }
+};
+
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);
+  ConvertDlgTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "ConvertDlgTest.moc"
