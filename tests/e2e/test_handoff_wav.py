@@ -22,10 +22,10 @@ class HandOffToWav(TempDirTestCase):
 
     def test_every_kind_converts_beside_its_source_with_exact_length(self):
         sources = {
-            "tone.mp3": make_mp3(self.path("tone.mp3"), seconds=2.5),
+            "stereo.mp3": make_mp3(self.path("stereo.mp3"), seconds=2.5),
             "mono22.mp3": make_mp3(self.path("mono22.mp3"), seconds=1.3, rate=22050, channels=1),
-            "tone.ogg": make_ogg(self.path("tone.ogg"), seconds=1.7, rate=48000),
-            "tone.wma": make_wma(self.path("tone.wma"), seconds=2.0),
+            "rate48.ogg": make_ogg(self.path("rate48.ogg"), seconds=1.7, rate=48000),
+            "asf.wma": make_wma(self.path("asf.wma"), seconds=2.0),
             "in8.mp3.wav": make_wav(self.path("in8.mp3.wav"), rate=22050, channels=1, bits=8),
         }
         listed_wav = make_wav(self.path("listed.wav"))
