@@ -75,8 +75,9 @@ inline std::string Frames(std::size_t count, const std::string& header = Mpeg1La
 // A frame carrying a VBR header (`magic` "Xing" or "VBRI") at `offset` from its start.
 inline std::string XingFrame(std::uint32_t frames, std::uint32_t bytes, std::size_t offset = 36,
                              const std::string& header = Mpeg1Layer3Header,
-                             std::uint32_t flags = 0x0F) {
-  std::string frame = Frame(header);
+                             std::uint32_t flags = 0x0F,
+                             std::size_t length = Mpeg1Layer3FrameLength) {
+  std::string frame = Frame(header, length);
   frame.replace(offset, 16, "Xing" + Be(flags, 4) + Be(frames, 4) + Be(bytes, 4));
   return frame;
 }
