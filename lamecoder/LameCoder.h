@@ -124,7 +124,7 @@ class TLameCoder {
   // raises ELameError (ELameSourceError for a source that cannot be opened) or
   // ELameOutputError, after the failing file's resources are released.
   void EncodeFiles();
-  // Asks the run to stop after the chunk in hand.
+  // Asks the run to stop after the chunk in hand; the file ends with the frames begun.
   void Abort() { abort_requested_ = true; }
 
  private:

@@ -235,10 +235,10 @@ bool TLameCoder::EncodeFile(std::size_t index) {
     if (abort_requested_) break;
     n = read_chunk();
   }
-  if (!abort_requested_) {
-    const std::uint32_t bytes = encoder->Flush();
-    if (!output.Write(encoder->Output(), bytes)) throw ELameError("MP3 File Write error");
-  }
+  // Flushed after an abort too: the encoder still holds the end of the last frames it
+  // began, and without them the file would end in half a frame.
+  const std::uint32_t bytes = encoder->Flush();
+  if (!output.Write(encoder->Output(), bytes)) throw ELameError("MP3 File Write error");
   // The VBR header's frame counts and seek table are known only now; an aborted file
   // gets one too, so players judge its shorter length right.
   if (!output.WriteOverFirstFrame(encoder->VBRHeaderFrame()))
