@@ -6,6 +6,7 @@
 
 #include "app/Text.h"
 #include "readers/FileBytes.h"
+#include "readers/FileCursor.h"
 
 namespace {
 constexpr std::size_t kHeaderSize = 10;
@@ -53,17 +54,18 @@ void WalkFrames(const TFileBytes& file, std::uint8_t version, std::uint64_t pos,
   const std::size_t header_size = v22 ? 6 : 10;
   const auto& ids = v22 ? kFrameIdsV22 : kFrameIds;
   const std::size_t id_size = v22 ? 3 : 4;
+  // Reads ahead, so that a tag of many small frames does not cost two reads per frame.
+  TFileCursor cursor(file, pos);
   TBytes header, data;
-  while (pos < tag_size && pos < file.Size()) {
-    if (!file.ReadExactAt(pos, header_size, header)) return;
+  while (cursor.Position() < tag_size && cursor.Remaining() > 0) {
+    if (!cursor.Read(header_size, header)) return;
     if (header[0] < 'A' || header[0] > 'Z') return;
     const std::uint64_t size = v22 ? *BigEndian24(header, 3)
                                : version == 4 ? FrameSizeV24(header)
                                               : *BigEndian32(header, 4);
-    const std::uint64_t data_pos = pos + header_size;
-    if (size > file.Size() - data_pos) return;
-    if (!file.ReadExactAt(data_pos, static_cast<std::size_t>(std::min<std::uint64_t>(size, kItemSize)), data))
-      return;
+    if (size > cursor.Remaining()) return;
+    const std::uint64_t next = cursor.Position() + size;
+    if (!cursor.Read(static_cast<std::size_t>(std::min<std::uint64_t>(size, kItemSize)), data)) return;
     // Compressed (2.3) frames are passed over.
     const bool passed_over = !v22 && (header[9] & 0x80) != 0;
     const std::uint8_t encoding = data.empty() ? 0 : data[0];
@@ -76,7 +78,7 @@ void WalkFrames(const TFileBytes& file, std::uint8_t version, std::uint64_t pos,
         items[static_cast<std::size_t>(match - ids.begin())] = std::move(item);
       }
     }
-    pos = data_pos + size;
+    cursor.Seek(next);
   }
 }
 
