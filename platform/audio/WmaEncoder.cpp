@@ -100,14 +100,9 @@ class TWmaEncoder {
   // Encodes what is left and completes the file.
   void Finish() {
     if (!failed_ && Resample(nullptr, 0)) {
-      // The decoder gives no output for the first frame (the encoder's own delay), so one
-      // frame of silence more keeps the end of the audio; the rest fills the last frame.
+      // Silence fills the last frame.
       const int frame = codec_->frame_size;
-      const int queued = av_audio_fifo_size(fifo_.get());
-      const int padding = frame + (frame - queued % frame) % frame;
-      std::vector<float> zeros(std::size_t(padding), 0.0f);
-      void* planes[] = {zeros.data(), zeros.data()};
-      if (av_audio_fifo_write(fifo_.get(), planes, padding) == padding && EncodeWholeFrames() &&
+      if (QueueSilence((frame - av_audio_fifo_size(fifo_.get()) % frame) % frame) && EncodeWholeFrames() &&
           avcodec_send_frame(codec_.get(), nullptr) >= 0)
         WritePackets();
     }
@@ -138,10 +133,17 @@ class TWmaEncoder {
     frame_->format = AV_SAMPLE_FMT_FLTP;
     frame_->sample_rate = rate;
     frame_->nb_samples = codec_->frame_size;
+    // Decoders give no output for the first frame, which only primes them: it is silence.
     if (av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout) < 0 ||
-        av_frame_get_buffer(frame_.get(), 0) < 0)
+        av_frame_get_buffer(frame_.get(), 0) < 0 || !QueueSilence(codec_->frame_size))
       return false;
     return OpenFile();
+  }
+
+  bool QueueSilence(int count) {
+    std::vector<float> zeros(std::size_t(count), 0.0f);
+    void* planes[] = {zeros.data(), zeros.data()};
+    return av_audio_fifo_write(fifo_.get(), planes, count) == count;
   }
 
   bool OpenFile() {
