@@ -122,3 +122,27 @@ class ProgramCopy:
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SONIVERT_MESSAGE_TIMEOUT="0")
         env.update(env_extra or {})
         return subprocess.run([self.exe, *args], capture_output=True, text=True, timeout=timeout, env=env)
+
+
+def run_until_message(program, text, *args, timeout=300):
+    """Starts the program and stops it once a line of its stderr holds text (a message box
+    echo after which the program would keep running, such as an error that stops a batch).
+    Returns the stderr read so far."""
+    import threading
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SONIVERT_MESSAGE_TIMEOUT="0")
+    process = subprocess.Popen([program.exe, *args], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               text=True, env=env)
+    guard = threading.Timer(timeout, process.kill)
+    guard.start()
+    lines = []
+    try:
+        for line in process.stderr:
+            lines.append(line)
+            if text in line:
+                break
+    finally:
+        guard.cancel()
+        process.kill()
+        process.wait()
+        process.stderr.close()
+    return "".join(lines)
