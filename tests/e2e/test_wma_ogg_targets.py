@@ -15,9 +15,9 @@ WAV_FORMATS = [  # name, rate, channels, bits
 
 MP3_TAGS = {"title": "Mp3 Title", "artist": "Mp3 Artist", "album": "Mp3 Album",
             "comment": "Mp3 Comment", "genre": "Rock", "year": "1999"}
-OGG_TAGS = {"title": "Ogg Title", "artist": "Ogg Artist", "album": "Ogg Album",
+OGG_TAGS = {"title": "Ogg Tïtle ♫ 𝄞", "artist": "Ogg Artist", "album": "Ogg Album",
             "comment": "Ogg Comment", "genre": "Jazz", "year": "2005"}
-WMA_TAGS = {"title": "Wma Title", "artist": "Wma Artist", "album": "Wma Album",
+WMA_TAGS = {"title": "Wma Tïtle ♫ 𝄞", "artist": "Wma Artist", "album": "Wma Album",
             "comment": "Wma Comment", "genre": "Blues", "year": "2007"}
 NO_TAGS = {"artist": "", "album": "", "comment": "", "genre": "", "year": ""}
 
