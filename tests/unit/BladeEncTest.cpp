@@ -122,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  false, 2, 22050},
                       HeaderCase{"Mono8kIsMpeg25", 8000, BE_MP3_MODE_MONO, 32, false, true, true,
                                  true, 25, 8000},
-                      // Resampled up to the lowest rate the format has: the output buffer must hold
-                      // every frame one chunk brings at the highest bitrate of that rate.
-                      HeaderCase{"Upsampled4kAt160", 4000, BE_MP3_MODE_STEREO, 160, false, false,
+                      // Resampled up eightfold: one chunk brings many more frames than its
+                      // samples would at their own rate, and the output buffer holds them all.
+                      HeaderCase{"Upsampled1k", 1000, BE_MP3_MODE_STEREO, 64, false, false,
                                  false, false, 25, 8000}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -133,6 +133,7 @@ struct VbrCase {
   bool vbr, header;
   std::uint32_t min, max;
   const char* tag;
+  bool varies;  // bitrates differ between frames
 };
 
 class BladeEncVbr : public ::testing::TestWithParam<VbrCase> {};
@@ -157,13 +158,15 @@ TEST_P(BladeEncVbr, BitratesStayInBoundsAndTheHeaderIsFilled) {
     EXPECT_LE(frames[i].Bitrate, static_cast<int>(c.max));
     rates.insert(frames[i].Bitrate);
   }
-  EXPECT_EQ(rates.size() > 1, c.vbr);
+  EXPECT_EQ(rates.size() > 1, c.varies);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BladeEncVbr,
-                         ::testing::Values(VbrCase{"VbrWithHeader", true, true, 128, 320, "Xing"},
-                                           VbrCase{"VbrLowCeiling", true, false, 32, 96, ""},
-                                           VbrCase{"CbrWithHeader", false, true, 128, 320, "Info"}),
+                         ::testing::Values(VbrCase{"VbrWithHeader", true, true, 128, 320, "Xing", true},
+                                           // The signal asks for 160 kbit/s and more; the
+                                           // ceiling holds every frame.
+                                           VbrCase{"VbrLowCeiling", true, false, 32, 96, "", false},
+                                           VbrCase{"CbrWithHeader", false, true, 128, 320, "Info", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BladeEncVbrQuality, BetterQualitySpendsMoreBytes) {
