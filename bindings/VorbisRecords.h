@@ -9,8 +9,8 @@
 struct TVorbisEncFormat {
   std::uint32_t Reserved0 = 0;
   std::uint32_t Reserved1 = 0;
-  std::uint32_t Size = 260;  // the size of the record
-  std::uint32_t Channels = 0;  // 1 or 2
+  std::uint32_t Size = 260;      // the size of the record
+  std::uint32_t Channels = 0;    // 1 or 2
   std::uint32_t SampleRate = 0;  // Hz
   std::uint8_t Zero20[16] = {};
   float Quality = 0;  // 0.1 to 1.0, the Vorbis VBR quality scale
@@ -58,9 +58,9 @@ static_assert(sizeof(TVorbisEncTags) == 96);
 
 // Results of the entry points.
 inline constexpr std::int32_t VbOk = 0;
-inline constexpr std::int32_t VbBadArgument = 1;      // a record, handle, count or pointer
-inline constexpr std::int32_t VbNotSupported = 2;     // channels, rate or quality refused
-inline constexpr std::int32_t VbOutputTooLarge = 3;   // the last bytes did not fit the buffer
+inline constexpr std::int32_t VbBadArgument = 1;     // a record, handle, count or pointer
+inline constexpr std::int32_t VbNotSupported = 2;    // channels, rate or quality refused
+inline constexpr std::int32_t VbOutputTooLarge = 3;  // the last bytes did not fit the buffer
 
 extern "C" {
 // Opens an encoder. Gives back the nominal bitrate in bit/s (informative), the size in
@@ -70,9 +70,8 @@ using TVbEncOpen = std::int32_t(const TVorbisEncFormat* format, const TVorbisEnc
                                 std::uint32_t* encoder);
 // Encodes sample_count 16-bit values (all channels together, whole frames, at most the
 // buffer size in bytes) and gives back the Ogg bytes that are ready, at most the buffer size.
-using TVbEncWrite = std::int32_t(std::uint32_t encoder, std::uint32_t sample_count,
-                                 const void* pcm, void* output, std::uint32_t* output_length);
+using TVbEncWrite = std::int32_t(std::uint32_t encoder, std::uint32_t sample_count, const void* pcm,
+                                 void* output, std::uint32_t* output_length);
 // Ends the stream, gives back its last Ogg bytes and closes the encoder.
-using TVbEncClose = std::int32_t(std::uint32_t encoder, void* output,
-                                 std::uint32_t* output_length);
+using TVbEncClose = std::int32_t(std::uint32_t encoder, void* output, std::uint32_t* output_length);
 }

@@ -18,7 +18,8 @@ namespace {
 // removes it.
 class TOggOutput {
  public:
-  explicit TOggOutput(std::string path) : path_(std::move(path)), file_(std::fopen(path_.c_str(), "wb")) {
+  explicit TOggOutput(std::string path)
+      : path_(std::move(path)), file_(std::fopen(path_.c_str(), "wb")) {
     if (!file_) throw std::runtime_error("Cannot create file " + path_ + ".");
   }
   ~TOggOutput() {
@@ -36,7 +37,8 @@ class TOggOutput {
     return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
   }
   void Write(std::span<const std::uint8_t> bytes) {
-    if (!TryWrite(bytes)) throw std::runtime_error("Cannot write the OGG file: the disk may be full.");
+    if (!TryWrite(bytes))
+      throw std::runtime_error("Cannot write the OGG file: the disk may be full.");
   }
 
  private:
@@ -92,7 +94,8 @@ class TVorbisEncoder {
   std::pair<std::span<const std::uint8_t>, bool> CloseStream() {
     open_ = false;
     std::uint32_t length = 0;
-    const bool ok = module_.EncClose(handle_, buffer_.data(), &length) == VbOk && length <= buffer_.size();
+    const bool ok =
+        module_.EncClose(handle_, buffer_.data(), &length) == VbOk && length <= buffer_.size();
     return {std::span<const std::uint8_t>(buffer_.data(), ok ? length : 0), ok};
   }
 
@@ -135,9 +138,10 @@ void TBatchDriver::ConvertToOGG(TAInfo info) {
     NoteUnconverted(info.Path);
     return;
   }
-  const TOggTagTexts texts{info.Artist, info.Album,     info.Title,     info.Comment,
+  const TOggTagTexts texts{info.Artist, info.Album,      info.Title,     info.Comment,
                            info.Genre,  "Sonivert 2003", TimeOfDayText()};
-  const TVorbisEncFormat format = MakeVorbisEncFormat(source.Channels, source.SampleRate, Settings.OGGQuality);
+  const TVorbisEncFormat format =
+      MakeVorbisEncFormat(source.Channels, source.SampleRate, Settings.OGGQuality);
   const TVorbisEncTags tags = MakeVorbisEncTags(texts);
   TVorbisEncoder encoder(VorbisDll().Entries(), format, tags, output);
 

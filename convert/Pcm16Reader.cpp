@@ -8,7 +8,8 @@ TPcm16Reader::TPcm16Reader(HSTREAM stream, bool eight_bit, std::size_t chunk_byt
       widened_(eight_bit ? chunk_bytes : 0) {}
 
 std::span<const std::uint8_t> TPcm16Reader::Next() {
-  const std::int32_t n = BASS_ChannelGetData(stream_, source_.data(), static_cast<DWORD>(source_.size()));
+  const std::int32_t n =
+      BASS_ChannelGetData(stream_, source_.data(), static_cast<DWORD>(source_.size()));
   // The layer ends a stream with -1; a count of 0 would never end, so it ends too.
   source_bytes_ = n > 0 ? static_cast<std::size_t>(n) : 0;
   if (!eight_bit_) return {source_.data(), source_bytes_};

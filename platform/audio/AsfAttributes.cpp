@@ -23,8 +23,8 @@ constexpr TGuid ExtendedContentGuid = {0x40, 0xA4, 0xD0, 0xD2, 0x07, 0xE3, 0xD2,
                                        0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8, 0x50};
 
 // The five fields of the content description object, in their order in the object.
-constexpr std::array<std::string_view, 5> ContentDescriptionNames = {
-    "Title", "Author", "Copyright", "Description", "Rating"};
+constexpr std::array<std::string_view, 5> ContentDescriptionNames = {"Title", "Author", "Copyright",
+                                                                     "Description", "Rating"};
 
 constexpr std::uint64_t HeaderObjectStart = 30;  // GUID, size, child count, two reserved bytes
 constexpr std::uint64_t ObjectHeaderSize = 24;   // GUID and size of every object
@@ -38,7 +38,8 @@ void PutLe(std::string& out, std::uint64_t value, int bytes) {
 
 std::uint64_t GetLe(const std::string& bytes, std::size_t at, int count) {
   std::uint64_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  for (int i = count - 1; i >= 0; --i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
   return value;
 }
 
@@ -60,8 +61,11 @@ std::string Utf16LeZ(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const unsigned char lead = static_cast<unsigned char>(text[i++]);
-    const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2
-                    : (lead >> 3) == 0x1E ? 3 : -1;
+    const int extra = lead < 0x80           ? 0
+                      : (lead >> 5) == 0x6  ? 1
+                      : (lead >> 4) == 0xE  ? 2
+                      : (lead >> 3) == 0x1E ? 3
+                                            : -1;
     bool ok = extra >= 0;
     char32_t code = lead & (extra == 0 ? 0x7F : extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
     for (int k = 0; ok && k < extra; ++k) {
@@ -96,7 +100,8 @@ TAttributeObjects BuildObjects(const TAsfAttributes& attributes) {
   std::string extended;
   std::uint64_t extended_count = 0;
   for (const auto& [name, text] : attributes) {
-    const auto field = std::find(ContentDescriptionNames.begin(), ContentDescriptionNames.end(), name);
+    const auto field =
+        std::find(ContentDescriptionNames.begin(), ContentDescriptionNames.end(), name);
     if (field != ContentDescriptionNames.end()) {
       described[field - ContentDescriptionNames.begin()] = &text;
       continue;
@@ -139,11 +144,13 @@ struct FileCloser {
 using TFile = std::unique_ptr<std::FILE, FileCloser>;
 
 bool ReadAt(std::FILE* f, std::uint64_t at, char* bytes, std::size_t count) {
-  return fseeko(f, static_cast<off_t>(at), SEEK_SET) == 0 && std::fread(bytes, 1, count, f) == count;
+  return fseeko(f, static_cast<off_t>(at), SEEK_SET) == 0 &&
+         std::fread(bytes, 1, count, f) == count;
 }
 
 bool WriteAt(std::FILE* f, std::uint64_t at, const char* bytes, std::size_t count) {
-  return fseeko(f, static_cast<off_t>(at), SEEK_SET) == 0 && std::fwrite(bytes, 1, count, f) == count;
+  return fseeko(f, static_cast<off_t>(at), SEEK_SET) == 0 &&
+         std::fwrite(bytes, 1, count, f) == count;
 }
 
 // Moves the bytes from `from` to the end of the file `by` bytes towards the end, last
@@ -152,9 +159,11 @@ bool ShiftTail(std::FILE* f, std::uint64_t from, std::uint64_t end, std::uint64_
   std::string chunk(1 << 16, '\0');
   std::uint64_t pos = end;
   while (pos > from) {
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), pos - from));
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), pos - from));
     pos -= count;
-    if (!ReadAt(f, pos, chunk.data(), count) || !WriteAt(f, pos + by, chunk.data(), count)) return false;
+    if (!ReadAt(f, pos, chunk.data(), count) || !WriteAt(f, pos + by, chunk.data(), count))
+      return false;
   }
   return true;
 }

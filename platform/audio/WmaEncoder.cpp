@@ -27,11 +27,21 @@ struct FormatFreer {
     avformat_free_context(c);
   }
 };
-struct CodecFreer { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
-struct SwrFreer { void operator()(SwrContext* c) const { swr_free(&c); } };
-struct FifoFreer { void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); } };
-struct PacketFreer { void operator()(AVPacket* p) const { av_packet_free(&p); } };
-struct FrameFreer { void operator()(AVFrame* f) const { av_frame_free(&f); } };
+struct CodecFreer {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct SwrFreer {
+  void operator()(SwrContext* c) const { swr_free(&c); }
+};
+struct FifoFreer {
+  void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
+};
+struct PacketFreer {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFreer {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
 using TCodec = std::unique_ptr<AVCodecContext, CodecFreer>;
 
 // wmav2 takes rates up to 48000 Hz; higher ones are resampled to the nearest common rate.
@@ -59,7 +69,7 @@ TCodec OpenCodec(int rate, int channels, DWORD bitrate) {
 // 24 kbit/s. A step is offered when the encoder opens with it and keeps it, and when it
 // spends at most four bits per sample: beyond that wmav2 has nothing left to code and
 // fills its frames with padding.
-constexpr DWORD CandidateBitrates[] = {24000,  32000,  40000,  48000,  64000,  80000,
+constexpr DWORD CandidateBitrates[] = {24000, 32000,  40000,  48000,  64000,  80000,
                                        96000, 128000, 160000, 192000, 256000, 320000};
 
 bool EncoderKeeps(const AVCodecContext& codec, DWORD bitrate) {
@@ -102,8 +112,8 @@ class TWmaEncoder {
     if (!failed_ && Resample(nullptr, 0)) {
       // Silence fills the last frame.
       const int frame = codec_->frame_size;
-      if (QueueSilence((frame - av_audio_fifo_size(fifo_.get()) % frame) % frame) && EncodeWholeFrames() &&
-          avcodec_send_frame(codec_.get(), nullptr) >= 0)
+      if (QueueSilence((frame - av_audio_fifo_size(fifo_.get()) % frame) % frame) &&
+          EncodeWholeFrames() && avcodec_send_frame(codec_.get(), nullptr) >= 0)
         WritePackets();
     }
     const bool written = av_write_trailer(format_.get()) >= 0;
@@ -122,8 +132,8 @@ class TWmaEncoder {
     AVChannelLayout layout;
     av_channel_layout_default(&layout, channels_);
     SwrContext* raw_swr = nullptr;
-    if (swr_alloc_set_opts2(&raw_swr, &layout, AV_SAMPLE_FMT_FLTP, rate, &layout,
-                            AV_SAMPLE_FMT_S16, static_cast<int>(freq), 0, nullptr) < 0)
+    if (swr_alloc_set_opts2(&raw_swr, &layout, AV_SAMPLE_FMT_FLTP, rate, &layout, AV_SAMPLE_FMT_S16,
+                            static_cast<int>(freq), 0, nullptr) < 0)
       return false;
     resampler_.reset(raw_swr);
     fifo_.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels_, codec_->frame_size));

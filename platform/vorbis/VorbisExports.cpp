@@ -27,9 +27,9 @@ TVorbisStreamEncoder* Find(std::uint32_t handle) {
 const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
 TVorbisComments CommentsOf(const TVorbisEncTags& tags) {
-  return {{"TITLE", TextOrEmpty(tags.Title)},     {"ARTIST", TextOrEmpty(tags.Artist)},
-          {"ALBUM", TextOrEmpty(tags.Album)},     {"COMMENT", TextOrEmpty(tags.Comment)},
-          {"GENRE", TextOrEmpty(tags.Genre)},     {"ENCODER", TextOrEmpty(tags.Encoder)}};
+  return {{"TITLE", TextOrEmpty(tags.Title)}, {"ARTIST", TextOrEmpty(tags.Artist)},
+          {"ALBUM", TextOrEmpty(tags.Album)}, {"COMMENT", TextOrEmpty(tags.Comment)},
+          {"GENRE", TextOrEmpty(tags.Genre)}, {"ENCODER", TextOrEmpty(tags.Encoder)}};
 }
 
 }  // namespace
@@ -51,8 +51,9 @@ extern "C" std::int32_t vbEncOpen(const TVorbisEncFormat* format, const TVorbisE
     return VbNotSupported;
   // The quality is libvorbis's own VBR scale, whose range ends at -0.1 and 1.0.
   const float quality = std::fmax(-0.1f, std::fmin(1.0f, format->Quality));
-  auto stream = TVorbisStreamEncoder::Open(static_cast<int>(format->Channels),
-                                           static_cast<long>(format->SampleRate), quality, CommentsOf(*tags));
+  auto stream =
+      TVorbisStreamEncoder::Open(static_cast<int>(format->Channels),
+                                 static_cast<long>(format->SampleRate), quality, CommentsOf(*tags));
   if (!stream) return VbNotSupported;
   static std::uint32_t next_handle = 0;
   do {
@@ -65,8 +66,8 @@ extern "C" std::int32_t vbEncOpen(const TVorbisEncFormat* format, const TVorbisE
   return VbOk;
 }
 
-extern "C" std::int32_t vbEncWrite(std::uint32_t encoder, std::uint32_t sample_count, const void* pcm,
-                                   void* output, std::uint32_t* output_length) {
+extern "C" std::int32_t vbEncWrite(std::uint32_t encoder, std::uint32_t sample_count,
+                                   const void* pcm, void* output, std::uint32_t* output_length) {
   TVorbisStreamEncoder* stream = Find(encoder);
   if (!output_length) return VbBadArgument;
   *output_length = 0;
@@ -74,11 +75,13 @@ extern "C" std::int32_t vbEncWrite(std::uint32_t encoder, std::uint32_t sample_c
       sample_count % stream->Channels() != 0)
     return VbBadArgument;
   stream->Encode(static_cast<const std::uint8_t*>(pcm), sample_count / stream->Channels());
-  *output_length = static_cast<std::uint32_t>(stream->Take(static_cast<std::uint8_t*>(output), BufferSize));
+  *output_length =
+      static_cast<std::uint32_t>(stream->Take(static_cast<std::uint8_t*>(output), BufferSize));
   return VbOk;
 }
 
-extern "C" std::int32_t vbEncClose(std::uint32_t encoder, void* output, std::uint32_t* output_length) {
+extern "C" std::int32_t vbEncClose(std::uint32_t encoder, void* output,
+                                   std::uint32_t* output_length) {
   const auto it = Encoders().find(encoder);
   if (!output_length) return VbBadArgument;
   *output_length = 0;
@@ -86,6 +89,7 @@ extern "C" std::int32_t vbEncClose(std::uint32_t encoder, void* output, std::uin
   const std::unique_ptr<TVorbisStreamEncoder> stream = std::move(it->second);
   Encoders().erase(it);
   stream->Finish();
-  *output_length = static_cast<std::uint32_t>(stream->Take(static_cast<std::uint8_t*>(output), BufferSize));
+  *output_length =
+      static_cast<std::uint32_t>(stream->Take(static_cast<std::uint8_t*>(output), BufferSize));
   return stream->Queued() == 0 ? VbOk : VbOutputTooLarge;
 }

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <random>
 
-std::unique_ptr<TVorbisStreamEncoder> TVorbisStreamEncoder::Open(int channels, long rate, float quality,
+std::unique_ptr<TVorbisStreamEncoder> TVorbisStreamEncoder::Open(int channels, long rate,
+                                                                 float quality,
                                                                  const TVorbisComments& comments) {
   std::unique_ptr<TVorbisStreamEncoder> encoder(new TVorbisStreamEncoder());
   if (!encoder->Start(channels, rate, quality, comments)) return nullptr;
@@ -20,19 +21,22 @@ TVorbisStreamEncoder::~TVorbisStreamEncoder() {
   vorbis_info_clear(&info_);
 }
 
-bool TVorbisStreamEncoder::Start(int channels, long rate, float quality, const TVorbisComments& comments) {
+bool TVorbisStreamEncoder::Start(int channels, long rate, float quality,
+                                 const TVorbisComments& comments) {
   channels_ = channels;
   vorbis_info_init(&info_);
   vorbis_comment_init(&comment_);
   if (vorbis_encode_init_vbr(&info_, channels, rate, quality) != 0) return false;
   for (const auto& [name, text] : comments)
     if (!text.empty()) vorbis_comment_add_tag(&comment_, name.c_str(), text.c_str());
-  if (vorbis_analysis_init(&dsp_, &info_) != 0 || vorbis_block_init(&dsp_, &block_) != 0) return false;
+  if (vorbis_analysis_init(&dsp_, &info_) != 0 || vorbis_block_init(&dsp_, &block_) != 0)
+    return false;
   std::random_device random;
   if (ogg_stream_init(&stream_, static_cast<int>(random())) != 0) return false;
 
   ogg_packet identification, comment_packet, codebooks;
-  if (vorbis_analysis_headerout(&dsp_, &comment_, &identification, &comment_packet, &codebooks) != 0)
+  if (vorbis_analysis_headerout(&dsp_, &comment_, &identification, &comment_packet, &codebooks) !=
+      0)
     return false;
   ogg_stream_packetin(&stream_, &identification);
   ogg_stream_packetin(&stream_, &comment_packet);

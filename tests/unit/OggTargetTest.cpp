@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <functional>
 
+#include "VorbisTestSupport.h"
 #include "app/Paths.h"
 #include "bindings/VorbisDll.h"
 #include "convert/BatchDriver.h"
 #include "test_support.h"
-#include "VorbisTestSupport.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ TEST_F(OggTargetTest, ModuleIsLoadedOnceForTwoFilesAndNeverForOtherTargets) {
   batch.ConvertList(TAudioFormat::OGG, "", false, {Row(first), Row(second)});
   EXPECT_EQ(VorbisDll().LoadAttempts(), attempts + (loaded_before ? 0 : 1));
   EXPECT_TRUE(VorbisDll().IsLoaded());
-  for (const char* out : {"wav/a.ogg", "wav/b.ogg"}) EXPECT_TRUE(DecodeOgg(dir.File(out)).opened) << out;
+  for (const char* out : {"wav/a.ogg", "wav/b.ogg"})
+    EXPECT_TRUE(DecodeOgg(dir.File(out)).opened) << out;
 }
 
 TEST_F(OggTargetTest, OutputsDecodeToTheSourceFormatAndLengthWithTheRowTexts) {
@@ -96,9 +97,9 @@ TEST_F(OggTargetTest, OutputsDecodeToTheSourceFormatAndLengthWithTheRowTexts) {
     EXPECT_EQ(decoded.channels, c.channels);
     EXPECT_EQ(decoded.rate, c.rate);
     EXPECT_EQ(decoded.frames, static_cast<long long>(1.5 * c.rate));
-    EXPECT_EQ(decoded.comments, (std::vector<std::string>{"TITLE=Title", "ARTIST=Artist", "ALBUM=Album",
-                                                          "COMMENT=Comment", "GENRE=Genre",
-                                                          "ENCODER=Sonivert 2003"}));
+    EXPECT_EQ(decoded.comments, (std::vector<std::string>{"TITLE=Title", "ARTIST=Artist",
+                                                          "ALBUM=Album", "COMMENT=Comment",
+                                                          "GENRE=Genre", "ENCODER=Sonivert 2003"}));
     EXPECT_EQ(view.last_percent, 100);
   }
 }

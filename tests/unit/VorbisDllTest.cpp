@@ -2,17 +2,17 @@
 // streams as libvorbisfile decodes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <vector>
 
+#include "VorbisTestSupport.h"
 #include "bindings/VorbisDll.h"
 #include "convert/OggRecords.h"
 #include "test_support.h"
-#include "VorbisTestSupport.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ std::vector<std::uint8_t> TonePcm(int channels, int frames, long rate) {
   for (int i = 0; i < frames; ++i) {
     for (int c = 0; c < channels; ++c) {
       noise = noise * 1103515245u + 12345u;
-      const double value = 12000 * std::sin(2 * M_PI * 440 * i / rate) + int(noise >> 20) % 4000 - 2000;
+      const double value =
+          12000 * std::sin(2 * M_PI * 440 * i / rate) + int(noise >> 20) % 4000 - 2000;
       const auto sample = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
       pcm.push_back(static_cast<std::uint8_t>(sample));
       pcm.push_back(static_cast<std::uint8_t>(sample >> 8));
@@ -46,7 +47,8 @@ std::vector<std::uint8_t> TonePcm(int channels, int frames, long rate) {
 struct VorbisModuleTest : ::testing::Test {
   TVorbisDll module{BuiltVorbisModule()};
   TempDir dir;
-  TOggTagTexts texts{"Artist A", "Album B", "Title C", "Comment D", "Genre E", "Sonivert 2003", "12:00:00"};
+  TOggTagTexts texts{"Artist A", "Album B",       "Title C", "Comment D",
+                     "Genre E",  "Sonivert 2003", "12:00:00"};
 
   void SetUp() override { ASSERT_TRUE(module.Load()) << BuiltVorbisModule(); }
 
@@ -61,7 +63,8 @@ struct VorbisModuleTest : ::testing::Test {
     std::uint32_t length = 0;
     for (std::size_t at = 0; at < pcm.size(); at += size) {
       const std::size_t count = std::min<std::size_t>(size, pcm.size() - at);
-      EXPECT_EQ(module.Entries().EncWrite(handle, count / 2, pcm.data() + at, out.data(), &length), VbOk);
+      EXPECT_EQ(module.Entries().EncWrite(handle, count / 2, pcm.data() + at, out.data(), &length),
+                VbOk);
       file.write(reinterpret_cast<const char*>(out.data()), length);
     }
     EXPECT_EQ(module.Entries().EncClose(handle, out.data(), &length), VbOk);
@@ -80,7 +83,8 @@ TEST(VorbisRecords, FormatRecordHoldsSizeChannelsRateAndQualityAndZerosElsewhere
   };
   for (const Case& c : {Case{1, 22050, 0.4f}, Case{2, 44100, 1.0f}, Case{2, 8000, 0.1f}}) {
     SCOPED_TRACE(c.rate);
-    const std::vector<std::uint8_t> bytes = BytesOf(MakeVorbisEncFormat(c.channels, c.rate, c.quality));
+    const std::vector<std::uint8_t> bytes =
+        BytesOf(MakeVorbisEncFormat(c.channels, c.rate, c.quality));
     ASSERT_EQ(bytes.size(), 260u);
     EXPECT_EQ(Le32(bytes, 8), 260u);
     EXPECT_EQ(Le32(bytes, 12), std::uint32_t(c.channels));
@@ -142,7 +146,8 @@ TEST_F(VorbisModuleTest, StreamsDecodeToTheirLengthWithTheFiveTextsAndNoDate) {
     std::uint32_t rate;
     int frames;
   };
-  for (const Case& c : {Case{2, 44100, 44100 * 2 + 17}, Case{1, 22050, 22050}, Case{1, 8000, 100}}) {
+  for (const Case& c :
+       {Case{2, 44100, 44100 * 2 + 17}, Case{1, 22050, 22050}, Case{1, 8000, 100}}) {
     SCOPED_TRACE(c.rate);
     const std::string path = Encode("t.ogg", MakeVorbisEncFormat(c.channels, c.rate, 0.4f),
                                     TonePcm(c.channels, c.frames, c.rate));
@@ -152,9 +157,10 @@ TEST_F(VorbisModuleTest, StreamsDecodeToTheirLengthWithTheFiveTextsAndNoDate) {
     EXPECT_EQ(decoded.channels, c.channels);
     EXPECT_EQ(decoded.rate, long(c.rate));
     EXPECT_EQ(decoded.frames, c.frames);
-    EXPECT_EQ(decoded.comments, (std::vector<std::string>{"TITLE=Title C", "ARTIST=Artist A", "ALBUM=Album B",
-                                                          "COMMENT=Comment D", "GENRE=Genre E",
-                                                          "ENCODER=Sonivert 2003"}));
+    EXPECT_EQ(
+        decoded.comments,
+        (std::vector<std::string>{"TITLE=Title C", "ARTIST=Artist A", "ALBUM=Album B",
+                                  "COMMENT=Comment D", "GENRE=Genre E", "ENCODER=Sonivert 2003"}));
   }
 }
 
@@ -171,7 +177,8 @@ TEST_F(VorbisModuleTest, RefusesBadRecordsAndCalls) {
   const TVorbisEncTags tags = MakeVorbisEncTags(texts);
   auto open = [&](TVorbisEncFormat format, TVorbisEncTags tag_record) {
     std::uint32_t bitrate = 0, size = 7, handle = 7;
-    const std::int32_t result = module.Entries().EncOpen(&format, &tag_record, &bitrate, &size, &handle);
+    const std::int32_t result =
+        module.Entries().EncOpen(&format, &tag_record, &bitrate, &size, &handle);
     if (result != VbOk) {
       EXPECT_EQ(size + handle, 0u);
     }
@@ -198,8 +205,10 @@ TEST_F(VorbisModuleTest, RefusesBadRecordsAndCalls) {
   const TVorbisEncFormat stereo = MakeVorbisEncFormat(2, 44100, 0.4f);
   ASSERT_EQ(module.Entries().EncOpen(&stereo, &tags, &bitrate, &size, &handle), VbOk);
   std::vector<std::uint8_t> buffer(size);
-  EXPECT_EQ(module.Entries().EncWrite(handle, 3, pcm, buffer.data(), &length), VbBadArgument);  // half a frame
-  EXPECT_EQ(module.Entries().EncWrite(handle, size / 2 + 2, pcm, buffer.data(), &length), VbBadArgument);
+  EXPECT_EQ(module.Entries().EncWrite(handle, 3, pcm, buffer.data(), &length),
+            VbBadArgument);  // half a frame
+  EXPECT_EQ(module.Entries().EncWrite(handle, size / 2 + 2, pcm, buffer.data(), &length),
+            VbBadArgument);
   EXPECT_EQ(module.Entries().EncClose(handle, buffer.data(), &length), VbOk);
   EXPECT_EQ(module.Entries().EncClose(handle, buffer.data(), &length), VbBadArgument);
 }

@@ -33,7 +33,8 @@ inline TOggDecoded DecodeOgg(const std::string& path) {
   decoded.rate = info->rate;
   decoded.frames = ov_pcm_total(&file, -1);
   const vorbis_comment* comment = ov_comment(&file, -1);
-  for (int i = 0; i < comment->comments; ++i) decoded.comments.emplace_back(comment->user_comments[i]);
+  for (int i = 0; i < comment->comments; ++i)
+    decoded.comments.emplace_back(comment->user_comments[i]);
   ov_clear(&file);
   return decoded;
 }

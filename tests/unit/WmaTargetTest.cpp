@@ -44,7 +44,8 @@ TDecoded DecodeWma(const std::string& path) {
   BASS_ChannelGetAttributes(stream.get(), &decoded.rate, nullptr, nullptr);
   std::vector<unsigned char> buffer(65536);
   QWORD bytes = 0;
-  for (std::int32_t n; (n = BASS_ChannelGetData(stream.get(), buffer.data(), buffer.size())) > 0;) bytes += n;
+  for (std::int32_t n; (n = BASS_ChannelGetData(stream.get(), buffer.data(), buffer.size())) > 0;)
+    bytes += n;
   decoded.frames = bytes / (2 * decoded.channels);
   return decoded;
 }
@@ -83,8 +84,8 @@ TEST(NearestWMABitrate, KeepsTheFirstOfEqualDistancesAndDefaultsTo128000) {
   const Case cases[] = {
       {offered, 80000, 64000},   // 64000 and 96000 are both 16000 away: the first stays
       {reversed, 80000, 96000},  // the same tie in the other order
-      {offered, 128000, 128000}, {offered, 320000, 160000}, {offered, 0, 32000},
-      {offered, 56000, 48000},   // 48000 and 64000 tie
+      {offered, 128000, 128000}, {offered, 320000, 160000},
+      {offered, 0, 32000},       {offered, 56000, 48000},  // 48000 and 64000 tie
       {empty, 96000, 128000},    {nullptr, 96000, 128000},
   };
   for (const Case& c : cases) {
@@ -125,11 +126,12 @@ TEST_F(WmaTargetTest, ChooseWMABitrateTakesTheNearestOfTheEncoderRates) {
     bool mono;
     std::int32_t setting, chosen;
   };
-  const Case cases[] = {{44100, false, 128, 128000}, {44100, false, 80, 80000},
+  const Case cases[] = {{44100, false, 128, 128000},  {44100, false, 80, 80000},
                         {44100, false, 1000, 320000}, {44100, true, 320, 160000},
                         {8000, true, 128, 32000},     {22050, false, 0, 24000}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.rate) + (c.mono ? " mono " : " stereo ") + std::to_string(c.setting));
+    SCOPED_TRACE(std::to_string(c.rate) + (c.mono ? " mono " : " stereo ") +
+                 std::to_string(c.setting));
     batch.Settings.WMABitrate = c.setting;
     EXPECT_EQ(batch.ChooseWMABitrate(c.rate, c.mono), c.chosen);
   }
@@ -196,7 +198,8 @@ TEST_F(WmaTargetTest, SourceThatCannotBeOpenedGetsNoOutputAndIsNamed) {
 TEST(WmaEncoderTags, AreTakenOnlyWhenAskedForAndBeforeTheAudio) {
   TempDir dir;
   const short silence[64] = {};
-  const HWMENCODE tagged = BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_TAGS, 128000, dir.File("a.wma").c_str());
+  const HWMENCODE tagged =
+      BASS_WMA_EncodeOpenFile(44100, BASS_WMA_ENCODE_TAGS, 128000, dir.File("a.wma").c_str());
   const HWMENCODE plain = BASS_WMA_EncodeOpenFile(44100, 0, 128000, dir.File("b.wma").c_str());
   ASSERT_NE(tagged, 0u);
   ASSERT_NE(plain, 0u);
