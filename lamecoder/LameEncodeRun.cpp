@@ -2,6 +2,7 @@
 // chunk by chunk into its MP3 file.
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -164,7 +165,7 @@ void TLameCoder::EncodeFiles() {
   if (OnEndProcess) OnEndProcess(*this);
 }
 
-// One source into its output. Returns true when Abort stopped it. The members are
+// One source into its output. Returns true when Abort stopped it. The locals are
 // declared so that leaving, however it happens, releases in this order: the input
 // buffers, the output file, the decoding stream, the audio layer, the encoder stream.
 bool TLameCoder::EncodeFile(std::size_t index) {
@@ -174,7 +175,6 @@ bool TLameCoder::EncodeFile(std::size_t index) {
 
   std::optional<TEncoderStream> encoder;
   TBassSession bass(nullptr);
-  const DWORD file_flags = BASS_STREAM_DECODE | BASS_MP3_SETPOS;
   HSTREAM handle = 0;
   if (CDInput)
     handle = BASS_CD_StreamCreate(static_cast<DWORD>(CDDrive), static_cast<DWORD>(CDTrack),
@@ -182,7 +182,7 @@ bool TLameCoder::EncodeFile(std::size_t index) {
   else if (AudioFormatOf(source) == TAudioFormat::WMA)
     handle = BASS_WMA_StreamCreateFile(false, source.c_str(), 0, 0, BASS_STREAM_DECODE);
   else
-    handle = BASS_StreamCreateFile(false, source.c_str(), 0, 0, file_flags);
+    handle = BASS_StreamCreateFile(false, source.c_str(), 0, 0, BASS_STREAM_DECODE | BASS_MP3_SETPOS);
   const TBassStream stream(handle);
   // Without a stream there is no format to configure the encoder with.
   if (!stream.get()) throw ELameSourceError("Cannot open " + source + ".");
@@ -220,16 +220,17 @@ bool TLameCoder::EncodeFile(std::size_t index) {
     const std::int32_t n = BASS_ChannelGetData(stream.get(), narrow.data(),
                                                static_cast<DWORD>(narrow.size()));
     if (n < 0) return n;
-    for (std::int32_t k = 0; k < n; ++k)
+    const auto count = std::min(static_cast<std::size_t>(n), narrow.size());
+    for (std::size_t k = 0; k < count; ++k)
       samples[k] = static_cast<std::int16_t>((narrow[k] - 128) * 256);
-    return n * 2;
+    return static_cast<std::int32_t>(count * 2);
   };
 
   std::int32_t n = read_chunk();
   while (n >= 0 && n % 2 == 0) {
     const std::uint32_t bytes = encoder->Encode(samples.data(), static_cast<std::uint32_t>(n / 2));
     if (!output.Write(encoder->Output(), bytes)) throw ELameError("MP3 File Write Error");
-    done += static_cast<std::uint32_t>(eight_bit ? n / 2 : n);  // progress counts source bytes
+    done += static_cast<std::uint32_t>(eight_bit ? n / 2 : n);  // in source bytes, as length
     if (OnProgress) OnProgress(*this, PercentDone(done, length));
     LetMessagesRun();
     if (abort_requested_) break;
