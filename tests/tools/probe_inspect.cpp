@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <string_view>
 
 #include "app/AudioFormat.h"
 #include "app/InspectSource.h"
@@ -12,50 +11,12 @@
 #include "readers/OggVorbis.h"
 #include "readers/WAVfile.h"
 #include "readers/WMAfile.h"
+#include "ProbeJson.h"
 
 namespace {
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", value);
-  return text;
-}
-
-class TJsonObject {
- public:
-  TJsonObject& Add(std::string_view key, const std::string& json) {
-    text_ += (text_.empty() ? "{" : ", ") + Quoted(key) + ": " + json;
-    return *this;
-  }
-  TJsonObject& Text(std::string_view key, std::string_view value) {
-    return Add(key, Quoted(value));
-  }
-  TJsonObject& Num(std::string_view key, double value) { return Add(key, Number(value)); }
-  TJsonObject& Bool(std::string_view key, bool value) { return Add(key, value ? "true" : "false"); }
-  std::string Json() const { return text_.empty() ? "{}" : text_ + "}"; }
-
- private:
-  std::string text_;
-};
 
 std::string ReaderJson(const std::string& path) {
-  TJsonObject o;
+  TProbeJson o;
   switch (AudioFormatOf(path)) {
     case TAudioFormat::WAV: {
       TWAVfile r;
@@ -104,12 +65,12 @@ int main(int argc, char** argv) {
   const std::string path = argv[1];
   TAInfo info;
   InspectSource(path, info);
-  TJsonObject record;
+  TProbeJson record;
   record.Text("Path", info.Path).Num("Duration", info.Duration).Text("Title", info.Title);
   record.Text("Album", info.Album).Text("Artist", info.Artist).Text("Comment", info.Comment);
   record.Text("Genre", info.Genre).Text("Year", info.Year);
   std::printf(
       "%s\n",
-      TJsonObject().Add("info", record.Json()).Add("reader", ReaderJson(path)).Json().c_str());
+      TProbeJson().Object("info", record).Raw("reader", ReaderJson(path)).Json().c_str());
   return 0;
 }

@@ -13,21 +13,6 @@
 
 namespace {
 
-struct TQuietView : TConvertView {
-  int last_percent = -1;
-  std::function<void()> on_chunk;
-  void SetCurrentFileText(const std::string&) override {}
-  void SetFileCounterText(const std::string&) override {}
-  void SetCurrentProgress(int p, const std::string&) override { last_percent = p; }
-  void SetOverallProgress(int, const std::string&) override {}
-  void SetApplicationTitle(const std::string&) override {}
-  void ProcessMessages() override {
-    if (on_chunk) on_chunk();
-  }
-  void ShowMessage(const std::string&) override {}
-  void HideAndTerminate() override {}
-};
-
 struct OggTargetTest : ::testing::Test {
   TempDir dir;
   TQuietView view;

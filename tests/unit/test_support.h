@@ -1,10 +1,13 @@
 #pragma once
 // Small helpers of the unit tests: a temporary folder and whole-file reads and writes.
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "convert/ConvertView.h"
 
 class TempDir {
  public:
@@ -36,3 +39,19 @@ inline std::string ReadFile(const std::string& path) {
 
 // Runs a peer tool through the shell; true when it succeeded.
 inline bool RunTool(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+
+// A view that keeps only the last percentage and runs on_chunk between chunks.
+struct TQuietView : TConvertView {
+  int last_percent = -1;
+  std::function<void()> on_chunk;
+  void SetCurrentFileText(const std::string&) override {}
+  void SetFileCounterText(const std::string&) override {}
+  void SetCurrentProgress(int p, const std::string&) override { last_percent = p; }
+  void SetOverallProgress(int, const std::string&) override {}
+  void SetApplicationTitle(const std::string&) override {}
+  void ProcessMessages() override {
+    if (on_chunk) on_chunk();
+  }
+  void ShowMessage(const std::string&) override {}
+  void HideAndTerminate() override {}
+};
