@@ -1,33 +1,22 @@
 // The audio layer's decoding streams: a table of open decoders behind small handles.
 // The program runs the layer on its one GUI thread.
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include "bindings/Bass.h"
+#include "platform/HandleTable.h"
 #include "platform/audio/Decoder.h"
 
 namespace {
 
-std::map<DWORD, std::unique_ptr<TDecoder>>& Streams() {
-  static std::map<DWORD, std::unique_ptr<TDecoder>> streams;
+THandleTable<DWORD, TDecoder>& Streams() {
+  static THandleTable<DWORD, TDecoder> streams;
   return streams;
 }
 
-TDecoder* Find(DWORD handle) {
-  const auto it = Streams().find(handle);
-  return it == Streams().end() ? nullptr : it->second.get();
-}
+TDecoder* Find(DWORD handle) { return Streams().Find(handle); }
 
-HSTREAM Register(std::unique_ptr<TDecoder> decoder) {
-  if (!decoder) return 0;
-  static DWORD next_handle = 0;
-  do {
-    ++next_handle;
-  } while (next_handle == 0 || Streams().count(next_handle));
-  Streams().emplace(next_handle, std::move(decoder));
-  return next_handle;
-}
+HSTREAM Register(std::unique_ptr<TDecoder> decoder) { return Streams().Add(std::move(decoder)); }
 
 // Memory streams, offsets and part lengths are not offered: only whole files.
 const char* WholeFile(BOOL mem, const void* file, QWORD offset, QWORD length) {
@@ -91,4 +80,4 @@ std::int32_t BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
   return n > 0 ? static_cast<std::int32_t>(n) : -1;
 }
 
-BOOL BASS_StreamFree(HSTREAM handle) { return Streams().erase(handle) > 0; }
+BOOL BASS_StreamFree(HSTREAM handle) { return Streams().Remove(handle) != nullptr; }

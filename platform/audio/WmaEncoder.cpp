@@ -11,12 +11,12 @@ extern "C" {
 
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bindings/Bass.h"
+#include "platform/HandleTable.h"
 #include "platform/audio/AsfAttributes.h"
 
 namespace {
@@ -232,15 +232,12 @@ class TWmaEncoder {
   std::int64_t written_frames_ = 0;
 };
 
-std::map<DWORD, std::unique_ptr<TWmaEncoder>>& Encoders() {
-  static std::map<DWORD, std::unique_ptr<TWmaEncoder>> encoders;
+THandleTable<HWMENCODE, TWmaEncoder>& Encoders() {
+  static THandleTable<HWMENCODE, TWmaEncoder> encoders;
   return encoders;
 }
 
-TWmaEncoder* Find(HWMENCODE handle) {
-  const auto it = Encoders().find(handle);
-  return it == Encoders().end() ? nullptr : it->second.get();
-}
+TWmaEncoder* Find(HWMENCODE handle) { return Encoders().Find(handle); }
 
 int ChannelsOf(DWORD flags) { return (flags & BASS_SAMPLE_MONO) ? 1 : 2; }
 
@@ -265,13 +262,7 @@ HWMENCODE BASS_WMA_EncodeOpenFile(DWORD freq, DWORD flags, DWORD bitrate, const 
   if (!file) return 0;
   auto encoder = TWmaEncoder::Open(freq, ChannelsOf(flags), bitrate, file,
                                    (flags & BASS_WMA_ENCODE_TAGS) != 0);
-  if (!encoder) return 0;
-  static HWMENCODE next_handle = 0;
-  do {
-    ++next_handle;
-  } while (next_handle == 0 || Encoders().count(next_handle));
-  Encoders().emplace(next_handle, std::move(encoder));
-  return next_handle;
+  return Encoders().Add(std::move(encoder));
 }
 
 BOOL BASS_WMA_EncodeSetTag(HWMENCODE handle, const char* name, const char* text) {
@@ -285,8 +276,5 @@ BOOL BASS_WMA_EncodeWrite(HWMENCODE handle, const void* buffer, DWORD length) {
 }
 
 void BASS_WMA_EncodeClose(HWMENCODE handle) {
-  const auto it = Encoders().find(handle);
-  if (it == Encoders().end()) return;
-  it->second->Finish();
-  Encoders().erase(it);
+  if (const std::unique_ptr<TWmaEncoder> encoder = Encoders().Remove(handle)) encoder->Finish();
 }

@@ -4,8 +4,9 @@
 
 #include <cstdarg>
 #include <cstring>
-#include <map>
 #include <memory>
+
+#include "platform/HandleTable.h"
 
 namespace {
 
@@ -30,15 +31,12 @@ struct TEncoderStream {
 };
 
 // Open streams by handle, so a stale or made-up handle is refused instead of followed.
-std::map<HBE_STREAM, std::unique_ptr<TEncoderStream>>& Streams() {
-  static std::map<HBE_STREAM, std::unique_ptr<TEncoderStream>> streams;
+THandleTable<HBE_STREAM, TEncoderStream>& Streams() {
+  static THandleTable<HBE_STREAM, TEncoderStream> streams;
   return streams;
 }
 
-TEncoderStream* FindStream(HBE_STREAM handle) {
-  const auto found = Streams().find(handle);
-  return found == Streams().end() ? nullptr : found->second.get();
-}
+TEncoderStream* FindStream(HBE_STREAM handle) { return Streams().Find(handle); }
 
 // The encoder's console messages have no place in a desktop program.
 void Silent(const char*, va_list) {}
@@ -182,16 +180,9 @@ BE_ERR beInitStream(const BE_CONFIG* config, std::uint32_t* samples,
   const std::uint64_t frames_per_chunk = (out_rate + in_rate - 1) / in_rate + 2;
   encoder->BufferSize = static_cast<std::uint32_t>(frames_per_chunk * LargestFrameBytes + 7200);
 
-  static HBE_STREAM last_handle = 0;
-  HBE_STREAM handle = last_handle;
-  do {
-    ++handle;
-  } while (handle == 0 || FindStream(handle));
-  last_handle = handle;
   *samples = encoder->ChunkSamples;
   *buffer_size = encoder->BufferSize;
-  *stream = handle;
-  Streams()[handle] = std::move(encoder);
+  *stream = Streams().Add(std::move(encoder));
   return BE_ERR_SUCCESSFUL;
 }
 
@@ -228,7 +219,7 @@ BE_ERR beDeinitStream(HBE_STREAM stream, std::uint8_t* output, std::uint32_t* ou
 }
 
 BE_ERR beCloseStream(HBE_STREAM stream) {
-  return Streams().erase(stream) == 1 ? BE_ERR_SUCCESSFUL : BE_ERR_INVALID_HANDLE;
+  return Streams().Remove(stream) ? BE_ERR_SUCCESSFUL : BE_ERR_INVALID_HANDLE;
 }
 
 BE_ERR beGetVBRHeaderFrame(HBE_STREAM stream, std::uint8_t* buffer, std::uint32_t* size) {
