@@ -1,5 +1,6 @@
 #include "convert/BatchDriver.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,14 +23,6 @@ std::string Format2(const char* pattern, long long a, long long b) {
   return text;
 }
 
-std::int32_t TrackNumberOf(const std::string& path) {
-  try {
-    return std::stoi(TrimControl(path));
-  } catch (const std::exception&) {
-    return -1;
-  }
-}
-
 // True when writing dest would overwrite the source itself.
 bool IsSameFile(const std::string& source, const std::string& dest) {
   if (source == dest) return true;
@@ -38,6 +31,13 @@ bool IsSameFile(const std::string& source, const std::string& dest) {
 }
 
 }  // namespace
+
+std::int32_t CDTrackNumber(const std::string& path) {
+  const std::string text = TrimControl(path);
+  std::int32_t track = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), track);
+  return error == std::errc() && end == text.data() + text.size() ? track : -1;
+}
 
 TBatchDriver::TBatchDriver(TConvertView& view, std::string program_folder)
     : view_(view), program_folder_(std::move(program_folder)) {}
@@ -59,7 +59,7 @@ TSourceStream TBatchDriver::OpenSourceStream(const TAInfo& info) const {
   const DWORD flags = BASS_STREAM_DECODE | BASS_MP3_SETPOS;
   HSTREAM handle = 0;
   if (CDMode) {
-    const std::int32_t track = TrackNumberOf(info.Path);
+    const std::int32_t track = CDTrackNumber(info.Path);
     if (track >= 0) handle = BASS_CD_StreamCreate(CDDrive, track, BASS_STREAM_DECODE | BASS_CD_FREEOLD);
   } else if (AudioFormatOf(info.Path) == TAudioFormat::WMA) {
     handle = BASS_WMA_StreamCreateFile(false, info.Path.c_str(), 0, 0, flags);

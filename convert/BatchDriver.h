@@ -20,6 +20,10 @@ class TLameCoder;
 extern bool AbortRequested;
 // The MP3 coder of the conversion in progress, or null.
 extern TLameCoder* RunningCoder;
+// The 0-based CD track number that an item's path holds; -1, which names no track, for
+// any other text.
+std::int32_t CDTrackNumber(const std::string& path);
+
 // What the Abort button does: stops the running MP3 coder and sets AbortRequested.
 void RequestAbort();
 
@@ -68,7 +72,7 @@ class TBatchDriver {
   void ConvertToWMA(TAInfo info);
   void ConvertToOGG(TAInfo info);
   std::int32_t ChooseWMABitrate(std::int32_t rate, bool mono) const;
-  void LameProgress(void* sender, std::uint16_t percent_complete);
+  void LameProgress(TLameCoder& sender, std::uint16_t percent_complete);
 
   // A source that gave no result; named in one message before "Job's Done!".
   void NoteUnconverted(const std::string& source);

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "app/Text.h"
 #include "convert/BatchDriver.h"
 #include "lamecoder/LameCoder.h"
 #include "readers/ID3v1.h"
@@ -24,14 +23,6 @@ class TRunningCoderScope {
   TRunningCoderScope(const TRunningCoderScope&) = delete;
   TRunningCoderScope& operator=(const TRunningCoderScope&) = delete;
 };
-
-// A CD track's number from the item's path; -1, which names no track, for any other text.
-std::int32_t TrackOf(const std::string& path) {
-  const std::string text = TrimControl(path);
-  std::int32_t track = -1;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), track);
-  return error == std::errc() && end == text.data() + text.size() ? track : -1;
-}
 
 // A genre given as a whole number keeps its low 8 bits; a name is looked up.
 std::uint8_t GenreIndexOf(const std::string& genre) {
@@ -76,10 +67,10 @@ void TBatchDriver::ConvertToMP3(TAInfo info) {
     coder->CDInput = CDMode;
     if (CDMode) {
       coder->CDDrive = CDDrive;
-      coder->CDTrack = TrackOf(info.Path);
+      coder->CDTrack = CDTrackNumber(info.Path);
     }
     coder->OnProgress = [this](TLameCoder& sender, std::uint16_t percent) {
-      LameProgress(&sender, percent);
+      LameProgress(sender, percent);
     };
     coder->ProcessMessages = [this] { view_.ProcessMessages(); };
     coder->SetInputFiles({info.Path});
@@ -100,4 +91,4 @@ void TBatchDriver::ConvertToMP3(TAInfo info) {
   if (std::filesystem::is_regular_file(dest, error)) SaveItemTag(info, dest);
 }
 
-void TBatchDriver::LameProgress(void*, std::uint16_t percent_complete) { ShowProgress(percent_complete); }
+void TBatchDriver::LameProgress(TLameCoder&, std::uint16_t percent_complete) { ShowProgress(percent_complete); }
