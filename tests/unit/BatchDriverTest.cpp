@@ -47,7 +47,7 @@ struct BatchTest : ::testing::Test {
   }
   std::string Sox(const std::string& name, const std::string& format) {
     const std::string path = dir.File(name);
-    EXPECT_TRUE(RunTool("sox -n " + format + " " + path + " synth 1 sine 440 vol 0.5"));
+    EXPECT_TRUE(MakeTone(path, format));
     return path;
   }
 };

@@ -43,8 +43,7 @@ struct WmaTargetTest : ::testing::Test {
 
   std::string Sox(const std::string& name, const std::string& format, double seconds = 1.0) {
     const std::string path = dir.File(name);
-    EXPECT_TRUE(RunTool("sox -n " + format + " " + path + " synth " + std::to_string(seconds) +
-                        " sine 440 vol 0.5"));
+    EXPECT_TRUE(MakeTone(path, format, seconds));
     return path;
   }
   static TAInfo Item(const std::string& path) {

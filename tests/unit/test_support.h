@@ -1,9 +1,9 @@
 #pragma once
 // Small helpers of the unit tests: a temporary folder and whole-file reads and writes.
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -38,7 +38,15 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 // Runs a peer tool through the shell; true when it succeeded.
-inline bool RunTool(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+inline bool RunTool(const std::string& command) {
+  return std::system((command + " 2>/dev/null").c_str()) == 0;
+}
+
+// A 440 Hz tone made by sox at path; format holds sox's output options ("-r 8000 -c 1 -b 16").
+inline bool MakeTone(const std::string& path, const std::string& format, double seconds = 1.0) {
+  return RunTool("sox -n " + format + " " + path + " synth " + std::to_string(seconds) +
+                 " sine 440 vol 0.5");
+}
 
 // A view that keeps only the last percentage and runs on_chunk between chunks.
 struct TQuietView : TConvertView {
