@@ -1,6 +1,5 @@
 #include "app/InspectSource.h"
 
-#include <algorithm>
 #include <exception>
 
 #include "app/AudioFormat.h"
@@ -16,9 +15,7 @@ namespace {
 // extension's real length); empty for a name of four characters or fewer.
 std::string FallbackTitle(const std::string& path) {
   const std::string name = FileNamePart(path);
-  const auto chars = static_cast<std::size_t>(std::count_if(name.begin(), name.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  const std::size_t chars = Utf8Length(name);
   return chars > 4 ? Utf8Prefix(name, chars - 4) : std::string();
 }
 

@@ -21,6 +21,12 @@ std::string TrimRightControl(std::string_view text) {
   return std::string(text.substr(0, end));
 }
 
+std::size_t Utf8Length(std::string_view text) {
+  std::size_t chars = 0;
+  for (char c : text) chars += IsContinuation(c) ? 0 : 1;
+  return chars;
+}
+
 std::string Utf8Prefix(std::string_view text, std::size_t max_chars) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -71,25 +77,67 @@ std::string Latin1ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& code_point) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead < 0x80) {
+    code_point = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  char32_t value = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto byte = static_cast<unsigned char>(text[at + k]);
+    if (k == 1 ? (byte < low || byte > high) : !IsContinuation(text[at + k])) return 0;
+    value = value << 6 | (byte & 0x3F);
+  }
+  code_point = value;
+  return length;
+}
+
 std::string Utf8ToLatin1(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    char32_t cp = lead < 0x80 ? lead : lead & (0x3F >> (length - 1));
-    bool well_formed = lead < 0x80 || (lead >= 0xC0 && lead < 0xF8);
-    for (std::size_t k = 1; k < length && well_formed; ++k) {
-      if (text.size() - i <= k || !IsContinuation(text[i + k])) {
-        well_formed = false;
-        length = k;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    const std::size_t length = DecodeUtf8(text, i, cp);
+    out += (length > 0 && cp <= 0xFF) ? static_cast<char>(cp) : '?';
+    i += length > 0 ? length : 1;
+  }
+  return out;
+}
+
+std::string Utf8ToUtf16Le(std::string_view text) {
+  std::string out;
+  auto put_unit = [&out](char32_t unit) {
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>(unit >> 8);
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0xFFFD;
+    const std::size_t length = DecodeUtf8(text, i, cp);
+    if (length == 0) cp = 0xFFFD;
+    i += length > 0 ? length : 1;
+    if (cp >= 0x10000) {
+      put_unit(0xD800 + ((cp - 0x10000) >> 10));
+      put_unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      put_unit(cp);
     }
-    out += (well_formed && cp <= 0xFF) ? static_cast<char>(cp) : '?';
-    i += length;
   }
   return out;
 }

@@ -14,33 +14,10 @@ constexpr std::uint32_t MaxItemBytes = 250;
 // sequence ends the value there.
 std::string WellFormedUtf8Prefix(std::string_view text) {
   std::size_t i = 0;
+  char32_t code_point = 0;
   while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      break;
-    }
-    if (text.size() - i < length) break;
-    bool well_formed = true;
-    for (std::size_t k = 1; k < length && well_formed; ++k) {
-      const auto byte = static_cast<unsigned char>(text[i + k]);
-      well_formed = k == 1 ? byte >= low && byte <= high : byte >= 0x80 && byte <= 0xBF;
-    }
-    if (!well_formed) break;
+    const std::size_t length = DecodeUtf8(text, i, code_point);
+    if (length == 0) break;
     i += length;
   }
   return std::string(text.substr(0, i));

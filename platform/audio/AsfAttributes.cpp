@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "app/Text.h"
+
 namespace {
 
 using TGuid = std::array<unsigned char, 16>;
@@ -51,42 +53,9 @@ bool IsGuid(const std::string& bytes, std::size_t at, const TGuid& guid) {
   return std::memcmp(bytes.data() + at, guid.data(), guid.size()) == 0;
 }
 
-void PutUnit(std::string& out, char32_t unit) { PutLe(out, unit, 2); }
-
 // The UTF-16LE form of a UTF-8 text with its terminating zero unit, as ASF stores texts.
 // Malformed UTF-8 becomes U+FFFD.
-std::string Utf16LeZ(std::string_view text) {
-  static constexpr char32_t MinimumOf[] = {0, 0x80, 0x800, 0x10000};
-  std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char lead = static_cast<unsigned char>(text[i++]);
-    const int extra = lead < 0x80           ? 0
-                      : (lead >> 5) == 0x6  ? 1
-                      : (lead >> 4) == 0xE  ? 2
-                      : (lead >> 3) == 0x1E ? 3
-                                            : -1;
-    bool ok = extra >= 0;
-    char32_t code = lead & (extra == 0 ? 0x7F : extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
-    for (int k = 0; ok && k < extra; ++k) {
-      if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-        ok = false;
-      } else {
-        code = code << 6 | (static_cast<unsigned char>(text[i++]) & 0x3F);
-      }
-    }
-    if (!ok || code < MinimumOf[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      code = 0xFFFD;
-    if (code >= 0x10000) {
-      PutUnit(out, 0xD800 + ((code - 0x10000) >> 10));
-      PutUnit(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      PutUnit(out, code);
-    }
-  }
-  PutUnit(out, 0);
-  return out;
-}
+std::string Utf16LeZ(std::string_view text) { return Utf8ToUtf16Le(text) + std::string(2, '\0'); }
 
 // The new objects and how many there are.
 struct TAttributeObjects {

@@ -51,6 +51,9 @@ TEST(Text, CutsAndConvertsWithoutSplittingCharacters) {
   EXPECT_EQ(TrimControl(std::string("\0 x y\t\r", 7)), "x y");
   EXPECT_EQ(Latin1ToUtf8("\xE9"), "é");
   EXPECT_EQ(Utf8ToLatin1("é€"), "\xE9?");
+  // Overlong forms, surrogates and cut sequences are malformed.
+  EXPECT_EQ(Utf8ToLatin1("\xC0\xA9|\xED\xA0\x80|\xC3"), "??|???|?");
+  EXPECT_EQ(Utf8ToUtf16Le("A😀\xFF"), std::string("A\0\x3D\xD8\x00\xDE\xFD\xFF", 8));
   EXPECT_EQ(Utf16LeToUtf8(std::string("A\0\x3D\xD8\x00\xDE\0\0Z\0", 10)), "A😀");
 }
 
