@@ -24,8 +24,10 @@ inline bool ReadMp3Frame(const std::string& bytes, std::size_t pos, TMp3Frame& f
   if (pos > bytes.size() || bytes.size() - pos < 4) return false;
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[pos + i]); };
   if (b(0) != 0xFF || (b(1) & 0xE0) != 0xE0 || ((b(1) >> 1) & 3) != 1) return false;
-  static const int kV1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-  static const int kV2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+  // One two-row table: GCC 12 with AddressSanitizer miscompiles a choice between two arrays.
+  static const int kBitrates[2][16] = {
+      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}};
   static const int kRates[3] = {44100, 48000, 32000};
   const int version_bits = (b(1) >> 3) & 3;
   if (version_bits == 1) return false;
@@ -33,7 +35,7 @@ inline bool ReadMp3Frame(const std::string& bytes, std::size_t pos, TMp3Frame& f
   const int rate_index = (b(2) >> 2) & 3;
   if (rate_index == 3) return false;
   frame.SampleRate = kRates[rate_index] / (frame.Version == 1 ? 1 : frame.Version == 2 ? 2 : 4);
-  frame.Bitrate = (frame.Version == 1 ? kV1 : kV2)[b(2) >> 4];
+  frame.Bitrate = kBitrates[frame.Version == 1 ? 0 : 1][b(2) >> 4];
   if (frame.Bitrate == 0) return false;
   frame.Crc = (b(1) & 1) == 0;
   frame.Private = (b(2) & 1) != 0;
