@@ -26,9 +26,10 @@ void TVorbisDll::SetPath(std::string path) {
 bool TVorbisDll::Load() {
   if (handle_) return true;
   ++load_attempts_;
-  // Only the given path: the module is the program's own and ships beside it, and a search
-  // of the library path could load a stranger's module of the same name.
+  // The module beside the program comes first; then the system's library search finds an
+  // installed one by its file name.
   handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle_) handle_ = dlopen(FileNamePart(path_).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) return false;
   entries_.EncOpen = Resolve<TVbEncOpen>(handle_, "vbEncOpen");
   entries_.EncWrite = Resolve<TVbEncWrite>(handle_, "vbEncWrite");

@@ -20,7 +20,8 @@ struct TVorbisEntryPoints {
   bool CanEncode() const { return EncOpen && EncWrite && EncClose; }
 };
 
-// One encoder module at a fixed path. Once loaded it stays loaded until the object is
+// One encoder module at a path, else found by its file name through the system's library
+// search. Once loaded it stays loaded until the object is
 // destroyed; while it cannot be loaded, every Load() tries again.
 class TVorbisDll {
  public:
@@ -45,7 +46,7 @@ class TVorbisDll {
   TVorbisEntryPoints entries_;
 };
 
-// The program's module, "Vorbis.so" in the program folder, unloaded at program exit.
+// The program's module, "Vorbis.so" of the program folder first, unloaded at program exit.
 TVorbisDll& VorbisDll();
 // Loads the program's module on first use; false while it cannot be loaded.
 bool LoadVorbisDll();
