@@ -5,26 +5,25 @@
 #include <QApplication>
 #include <string>
 
-class TApplication : public QApplication {
+#include "ui/ProgramShell.h"
+
+class TApplication : public QApplication, public TProgramShell {
   Q_OBJECT
  public:
   TApplication(int& argc, char** argv);
 
   bool notify(QObject* receiver, QEvent* event) override;
 
-  // Shows an error's text in the standard error box: critical icon, the title as caption.
-  void ShowError(const std::string& text);
+  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
 
-  const std::string& Title() const { return title_; }
-  // Sets the title and shows it as the icon text of every top-level window, which is what
-  // task bars and minimised windows display; window captions stay as they are.
-  void SetTitle(const std::string& title);
+  const std::string& Title() const override { return title_; }
+  // Sets the title the desktop shows for the running program; window captions stay as
+  // they are (the conversion window shows it while it is in the background).
+  void SetTitle(const std::string& title) override;
 
-  // Ends the program: at once when the message loop runs, else before it starts.
-  void Terminate();
-  bool Terminated() const { return terminated_; }
-
-  static TApplication* Instance();
+  void Terminate() override;
+  bool Terminated() const override { return terminated_; }
 
  private:
   std::string title_;

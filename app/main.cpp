@@ -3,9 +3,8 @@
 #include <memory>
 
 #include "app/Application.h"
-#include "app/Messages.h"
-#include "app/RunMode.h"
-#include "convert/ConvertDlg.h"
+#include "core/RunMode.h"
+#include "ui/ConvertDlg.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
@@ -23,7 +22,7 @@ int main(int argc, char** argv) {
       case TRunMode::Options:
       case TRunMode::CDTracks:
         // The main window and the options come with a later version; say so plainly.
-        ShowMessage("This version converts hand-off lists only: start it with the argument c.");
+        app.ShowMessage("This version converts hand-off lists only: start it with the argument c.");
         return 0;
     }
     if (app.Terminated()) return 0;

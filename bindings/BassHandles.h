@@ -1,7 +1,7 @@
 #pragma once
 // Owners for the audio layer's initialisation and handles, so every way out of a
 // conversion releases each exactly once.
-#include "bindings/Bass.h"
+#include "platform/audio/Bass.h"
 
 class TBassSession {
  public:

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "app/Paths.h"
+#include "core/Paths.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // kept loaded until the program ends, its entry points resolved by name.
 #include <string>
 
-#include "bindings/VorbisRecords.h"
+#include "platform/vorbis/VorbisRecords.h"
 
 // The module's eight entry points; a name the module lacks leaves its slot empty.
 struct TVorbisEntryPoints {

@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/HandOffList.h"
-#include "app/InspectSource.h"
-#include "app/Paths.h"
-#include "app/Text.h"
+#include "core/HandOffList.h"
+#include "core/Paths.h"
+#include "core/Text.h"
+#include "readers/InspectSource.h"
 
 bool AbortRequested = false;
 TLameCoder* RunningCoder = nullptr;
@@ -60,7 +60,8 @@ TSourceStream TBatchDriver::OpenSourceStream(const TAInfo& info) const {
   HSTREAM handle = 0;
   if (CDMode) {
     const std::int32_t track = CDTrackNumber(info.Path);
-    if (track >= 0) handle = BASS_CD_StreamCreate(CDDrive, track, BASS_STREAM_DECODE | BASS_CD_FREEOLD);
+    if (track >= 0)
+      handle = BASS_CD_StreamCreate(CDDrive, track, BASS_STREAM_DECODE | BASS_CD_FREEOLD);
   } else if (AudioFormatOf(info.Path) == TAudioFormat::WMA) {
     handle = BASS_WMA_StreamCreateFile(false, info.Path.c_str(), 0, 0, flags);
   } else {
@@ -105,11 +106,20 @@ void TBatchDriver::ConvertOne(TAudioFormat target, const TAInfo& info) {
     return;
   }
   switch (target) {
-    case TAudioFormat::WAV: ConvertToWAV(info); break;
-    case TAudioFormat::MP3: ConvertToMP3(info); break;
-    case TAudioFormat::WMA: ConvertToWMA(info); break;
-    case TAudioFormat::OGG: ConvertToOGG(info); break;
-    case TAudioFormat::Unknown: break;
+    case TAudioFormat::WAV:
+      ConvertToWAV(info);
+      break;
+    case TAudioFormat::MP3:
+      ConvertToMP3(info);
+      break;
+    case TAudioFormat::WMA:
+      ConvertToWMA(info);
+      break;
+    case TAudioFormat::OGG:
+      ConvertToOGG(info);
+      break;
+    case TAudioFormat::Unknown:
+      break;
   }
 }
 

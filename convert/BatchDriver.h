@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/AInfo.h"
-#include "app/AudioFormat.h"
-#include "app/QualitySettings.h"
 #include "bindings/BassHandles.h"
 #include "convert/ConvertView.h"
+#include "core/AInfo.h"
+#include "core/AudioFormat.h"
+#include "core/QualitySettings.h"
 
 class TLameCoder;
 

@@ -6,8 +6,8 @@
 class TConvertView {
  public:
   virtual ~TConvertView() = default;
-  virtual void SetCurrentFileText(const std::string& text) = 0;   // the destination shown
-  virtual void SetFileCounterText(const std::string& text) = 0;   // "File 1 of 2."
+  virtual void SetCurrentFileText(const std::string& text) = 0;  // the destination shown
+  virtual void SetFileCounterText(const std::string& text) = 0;  // "File 1 of 2."
   virtual void SetCurrentProgress(int position, const std::string& caption) = 0;
   virtual void SetOverallProgress(int position, const std::string& caption) = 0;
   virtual void SetApplicationTitle(const std::string& title) = 0;

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "convert/BatchDriver.h"
+#include "core/GenreList.h"
 #include "lamecoder/LameCoder.h"
 #include "readers/ID3v1.h"
-#include "ui/GenreList.h"
 
 namespace {
 
@@ -91,4 +91,6 @@ void TBatchDriver::ConvertToMP3(TAInfo info) {
   if (std::filesystem::is_regular_file(dest, error)) SaveItemTag(info, dest);
 }
 
-void TBatchDriver::LameProgress(TLameCoder&, std::uint16_t percent_complete) { ShowProgress(percent_complete); }
+void TBatchDriver::LameProgress(TLameCoder&, std::uint16_t percent_complete) {
+  ShowProgress(percent_complete);
+}

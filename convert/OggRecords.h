@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bindings/VorbisRecords.h"
+#include "platform/vorbis/VorbisRecords.h"
 
 // The texts the tag record points to; they must outlive the opening of the encoder.
 struct TOggTagTexts {

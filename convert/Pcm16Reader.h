@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "bindings/Bass.h"
+#include "platform/audio/Bass.h"
 
 class TPcm16Reader {
  public:

@@ -40,8 +40,8 @@ class TWavOutput {
   TWavOutput& operator=(const TWavOutput&) = delete;
 
   void WriteHeader(unsigned channels, std::uint32_t rate, unsigned bits) {
-    unsigned char header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                'f', 'm', 't', ' '};
+    unsigned char header[44] = {'R', 'I', 'F', 'F', 0,   0,   0,   0,
+                                'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
     const unsigned block_align = channels * (bits / 8);
     PutLe32(header + 4, 36);
     PutLe32(header + 16, 16);

@@ -1,7 +1,7 @@
 // TLameCoder's settings, file lists and version; the encoding run is in LameEncodeRun.cpp.
 #include "lamecoder/LameCoder.h"
 
-#include "app/Paths.h"
+#include "core/Paths.h"
 
 TLameVersion::TLameVersion() { beVersion(&version_); }
 
@@ -31,19 +31,31 @@ void TLameCoder::Assign(const TLameCoder& source) {
 
 TLameMode TLameCoder::Mode() const {
   switch (mode_) {
-    case BE_MP3_MODE_JSTEREO: return TLameMode::JSTEREO;
-    case BE_MP3_MODE_DUALCHANNEL: return TLameMode::DUALCHANNEL;
-    case BE_MP3_MODE_MONO: return TLameMode::MONO;
-    default: return TLameMode::STEREO;
+    case BE_MP3_MODE_JSTEREO:
+      return TLameMode::JSTEREO;
+    case BE_MP3_MODE_DUALCHANNEL:
+      return TLameMode::DUALCHANNEL;
+    case BE_MP3_MODE_MONO:
+      return TLameMode::MONO;
+    default:
+      return TLameMode::STEREO;
   }
 }
 
 void TLameCoder::SetMode(TLameMode value) {
   switch (value) {
-    case TLameMode::STEREO: mode_ = BE_MP3_MODE_STEREO; break;
-    case TLameMode::JSTEREO: mode_ = BE_MP3_MODE_JSTEREO; break;
-    case TLameMode::DUALCHANNEL: mode_ = BE_MP3_MODE_DUALCHANNEL; break;
-    case TLameMode::MONO: mode_ = BE_MP3_MODE_MONO; break;
+    case TLameMode::STEREO:
+      mode_ = BE_MP3_MODE_STEREO;
+      break;
+    case TLameMode::JSTEREO:
+      mode_ = BE_MP3_MODE_JSTEREO;
+      break;
+    case TLameMode::DUALCHANNEL:
+      mode_ = BE_MP3_MODE_DUALCHANNEL;
+      break;
+    case TLameMode::MONO:
+      mode_ = BE_MP3_MODE_MONO;
+      break;
   }
 }
 

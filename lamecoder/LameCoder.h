@@ -112,7 +112,7 @@ class TLameCoder {
   TNotifyEvent OnEndProcess;
   TProgressEvent OnProgress;
   // Lets the user interface handle pending input once per chunk (so Abort can arrive).
-  // Unset, it runs the Qt event loop's pending events when a Qt application exists.
+  // The batch that runs the coder supplies it; unset, nothing else runs meanwhile.
   std::function<void()> ProcessMessages;
 
   // CD input: encode track CDTrack (from 0) of drive CDDrive instead of the input file.

@@ -1,7 +1,5 @@
 // TLameCoder's encoding run: each source decoded through the audio layer and encoded
 // chunk by chunk into its MP3 file.
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -10,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/AudioFormat.h"
 #include "bindings/BassHandles.h"
+#include "core/AudioFormat.h"
 #include "lamecoder/LameCoder.h"
 
 // The audio layer delivers little-endian samples; the encoder takes them as they come.
@@ -137,10 +135,7 @@ void TLameCoder::WriteConfig() {
 }
 
 void TLameCoder::LetMessagesRun() {
-  if (ProcessMessages)
-    ProcessMessages();
-  else if (QCoreApplication::instance())
-    QCoreApplication::processEvents();
+  if (ProcessMessages) ProcessMessages();
 }
 
 void TLameCoder::EncodeFiles() {
@@ -170,7 +165,8 @@ void TLameCoder::EncodeFiles() {
 // buffers, the output file, the decoding stream, the audio layer, the encoder stream.
 bool TLameCoder::EncodeFile(std::size_t index) {
   const std::string& source = input_files_[index];
-  if (index >= output_files_.size()) throw ELameError("No MP3 file name is given for " + source + ".");
+  if (index >= output_files_.size())
+    throw ELameError("No MP3 file name is given for " + source + ".");
   const std::string& dest = output_files_[index];
 
   std::optional<TEncoderStream> encoder;
@@ -182,7 +178,8 @@ bool TLameCoder::EncodeFile(std::size_t index) {
   else if (AudioFormatOf(source) == TAudioFormat::WMA)
     handle = BASS_WMA_StreamCreateFile(false, source.c_str(), 0, 0, BASS_STREAM_DECODE);
   else
-    handle = BASS_StreamCreateFile(false, source.c_str(), 0, 0, BASS_STREAM_DECODE | BASS_MP3_SETPOS);
+    handle =
+        BASS_StreamCreateFile(false, source.c_str(), 0, 0, BASS_STREAM_DECODE | BASS_MP3_SETPOS);
   const TBassStream stream(handle);
   // Without a stream there is no format to configure the encoder with.
   if (!stream.get()) throw ELameSourceError("Cannot open " + source + ".");
@@ -217,8 +214,8 @@ bool TLameCoder::EncodeFile(std::size_t index) {
   // Reads the next chunk; returns the 16-bit bytes now in samples, or the layer's -1.
   auto read_chunk = [&]() -> std::int32_t {
     if (!eight_bit) return BASS_ChannelGetData(stream.get(), samples.data(), chunk_bytes);
-    const std::int32_t n = BASS_ChannelGetData(stream.get(), narrow.data(),
-                                               static_cast<DWORD>(narrow.size()));
+    const std::int32_t n =
+        BASS_ChannelGetData(stream.get(), narrow.data(), static_cast<DWORD>(narrow.size()));
     if (n < 0) return n;
     const auto count = std::min(static_cast<std::size_t>(n), narrow.size());
     for (std::size_t k = 0; k < count; ++k)

@@ -1,10 +1,11 @@
 #include "readers/FileBytes.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 TFileBytes::TFileBytes(const std::string& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -31,8 +32,8 @@ bool TFileBytes::ReadAt(std::uint64_t offset, std::size_t count, TBytes& out) co
   out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(count, available)));
   std::size_t done = 0;
   while (done < out.size()) {
-    const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done,
-                                static_cast<off_t>(offset + done));
+    const ssize_t got =
+        ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       out.clear();

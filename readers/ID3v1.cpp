@@ -1,42 +1,169 @@
 #include "readers/ID3v1.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/Text.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/Text.h"
 #include "readers/FileBytes.h"
 
-const std::array<const char*, 148> ID3v1Genres = {
-    "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz",
-    "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno",
-    "Industrial", "Alternative", "Ska", "Death Metal", "Pranks", "Soundtrack", "Euro-Techno",
-    "Ambient", "Trip-Hop", "Vocal", "Jazz+Funk", "Fusion", "Trance", "Classical",
-    "Instrumental", "Acid", "House", "Game", "Sound Clip", "Gospel", "Noise", "AlternRock",
-    "Bass", "Soul", "Punk", "Space", "Meditative", "Instrumental Pop", "Instrumental Rock",
-    "Ethnic", "Gothic", "Darkwave", "Techno-Industrial", "Electronic", "Pop-Folk", "Eurodance",
-    "Dream", "Southern Rock", "Comedy", "Cult", "Gangsta", "Top 40", "Christian Rap",
-    "Pop/Funk", "Jungle", "Native American", "Cabaret", "New Wave", "Psychadelic", "Rave",
-    "Showtunes", "Trailer", "Lo-Fi", "Tribal", "Acid Punk", "Acid Jazz", "Polka", "Retro",
-    "Musical", "Rock & Roll", "Hard Rock", "Folk", "Folk-Rock", "National Folk", "Swing",
-    "Fast Fusion", "Bebob", "Latin", "Revival", "Celtic", "Bluegrass", "Avantgarde",
-    "Gothic Rock", "Progessive Rock", "Psychedelic Rock", "Symphonic Rock", "Slow Rock",
-    "Big Band", "Chorus", "Easy Listening", "Acoustic", "Humour", "Speech", "Chanson", "Opera",
-    "Chamber Music", "Sonata", "Symphony", "Booty Bass", "Primus", "Porn Groove", "Satire",
-    "Slow Jam", "Club", "Tango", "Samba", "Folklore", "Ballad", "Power Ballad",
-    "Rhythmic Soul", "Freestyle", "Duet", "Punk Rock", "Drum Solo", "A capella", "Euro-House",
-    "Dance Hall", "Goa", "Drum & Bass", "Club-House", "Hardcore", "Terror", "Indie", "BritPop",
-    "Negerpunk", "Polsk Punk", "Beat", "Christian Gangsta Rap", "Heavy Metal", "Black Metal",
-    "Crossover", "Contemporary Christian", "Christian Rock", "Merengue", "Salsa",
-    "Trash Metal", "Anime", "JPop", "Synthpop"};
+const std::array<const char*, 148> ID3v1Genres = {"Blues",
+                                                  "Classic Rock",
+                                                  "Country",
+                                                  "Dance",
+                                                  "Disco",
+                                                  "Funk",
+                                                  "Grunge",
+                                                  "Hip-Hop",
+                                                  "Jazz",
+                                                  "Metal",
+                                                  "New Age",
+                                                  "Oldies",
+                                                  "Other",
+                                                  "Pop",
+                                                  "R&B",
+                                                  "Rap",
+                                                  "Reggae",
+                                                  "Rock",
+                                                  "Techno",
+                                                  "Industrial",
+                                                  "Alternative",
+                                                  "Ska",
+                                                  "Death Metal",
+                                                  "Pranks",
+                                                  "Soundtrack",
+                                                  "Euro-Techno",
+                                                  "Ambient",
+                                                  "Trip-Hop",
+                                                  "Vocal",
+                                                  "Jazz+Funk",
+                                                  "Fusion",
+                                                  "Trance",
+                                                  "Classical",
+                                                  "Instrumental",
+                                                  "Acid",
+                                                  "House",
+                                                  "Game",
+                                                  "Sound Clip",
+                                                  "Gospel",
+                                                  "Noise",
+                                                  "AlternRock",
+                                                  "Bass",
+                                                  "Soul",
+                                                  "Punk",
+                                                  "Space",
+                                                  "Meditative",
+                                                  "Instrumental Pop",
+                                                  "Instrumental Rock",
+                                                  "Ethnic",
+                                                  "Gothic",
+                                                  "Darkwave",
+                                                  "Techno-Industrial",
+                                                  "Electronic",
+                                                  "Pop-Folk",
+                                                  "Eurodance",
+                                                  "Dream",
+                                                  "Southern Rock",
+                                                  "Comedy",
+                                                  "Cult",
+                                                  "Gangsta",
+                                                  "Top 40",
+                                                  "Christian Rap",
+                                                  "Pop/Funk",
+                                                  "Jungle",
+                                                  "Native American",
+                                                  "Cabaret",
+                                                  "New Wave",
+                                                  "Psychadelic",
+                                                  "Rave",
+                                                  "Showtunes",
+                                                  "Trailer",
+                                                  "Lo-Fi",
+                                                  "Tribal",
+                                                  "Acid Punk",
+                                                  "Acid Jazz",
+                                                  "Polka",
+                                                  "Retro",
+                                                  "Musical",
+                                                  "Rock & Roll",
+                                                  "Hard Rock",
+                                                  "Folk",
+                                                  "Folk-Rock",
+                                                  "National Folk",
+                                                  "Swing",
+                                                  "Fast Fusion",
+                                                  "Bebob",
+                                                  "Latin",
+                                                  "Revival",
+                                                  "Celtic",
+                                                  "Bluegrass",
+                                                  "Avantgarde",
+                                                  "Gothic Rock",
+                                                  "Progessive Rock",
+                                                  "Psychedelic Rock",
+                                                  "Symphonic Rock",
+                                                  "Slow Rock",
+                                                  "Big Band",
+                                                  "Chorus",
+                                                  "Easy Listening",
+                                                  "Acoustic",
+                                                  "Humour",
+                                                  "Speech",
+                                                  "Chanson",
+                                                  "Opera",
+                                                  "Chamber Music",
+                                                  "Sonata",
+                                                  "Symphony",
+                                                  "Booty Bass",
+                                                  "Primus",
+                                                  "Porn Groove",
+                                                  "Satire",
+                                                  "Slow Jam",
+                                                  "Club",
+                                                  "Tango",
+                                                  "Samba",
+                                                  "Folklore",
+                                                  "Ballad",
+                                                  "Power Ballad",
+                                                  "Rhythmic Soul",
+                                                  "Freestyle",
+                                                  "Duet",
+                                                  "Punk Rock",
+                                                  "Drum Solo",
+                                                  "A capella",
+                                                  "Euro-House",
+                                                  "Dance Hall",
+                                                  "Goa",
+                                                  "Drum & Bass",
+                                                  "Club-House",
+                                                  "Hardcore",
+                                                  "Terror",
+                                                  "Indie",
+                                                  "BritPop",
+                                                  "Negerpunk",
+                                                  "Polsk Punk",
+                                                  "Beat",
+                                                  "Christian Gangsta Rap",
+                                                  "Heavy Metal",
+                                                  "Black Metal",
+                                                  "Crossover",
+                                                  "Contemporary Christian",
+                                                  "Christian Rock",
+                                                  "Merengue",
+                                                  "Salsa",
+                                                  "Trash Metal",
+                                                  "Anime",
+                                                  "JPop",
+                                                  "Synthpop"};
 
 namespace {
 constexpr std::size_t kBlockSize = 128;
-constexpr std::size_t kTitleAt = 3, kArtistAt = 33, kAlbumAt = 63, kYearAt = 93,
-                      kCommentAt = 97, kZeroAt = 125, kTrackAt = 126, kGenreAt = 127;
+constexpr std::size_t kTitleAt = 3, kArtistAt = 33, kAlbumAt = 63, kYearAt = 93, kCommentAt = 97,
+                      kZeroAt = 125, kTrackAt = 126, kGenreAt = 127;
 constexpr std::size_t kTextWidth = 30, kYearWidth = 4, kShortCommentWidth = 28;
 
 // The last 128 bytes of the file; false when the file is shorter or cannot be read.
@@ -63,7 +190,8 @@ std::string FieldValue(std::string_view utf8, std::size_t width) {
 }
 
 void PutField(TBytes& block, std::size_t at, const std::string& latin1, std::size_t width) {
-  std::copy_n(latin1.begin(), std::min(latin1.size(), width), block.begin() + static_cast<std::ptrdiff_t>(at));
+  std::copy_n(latin1.begin(), std::min(latin1.size(), width),
+              block.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 // The system's "clear the read-only attribute": give the owner write permission when the
@@ -144,7 +272,8 @@ bool TID3v1::RemoveTag(const std::string& path) {
   TBytes block;
   if (!ReadLastBlock(path, file_size, block)) return false;
   if (!IsTag(block)) return true;
-  return MakeWritable(path) && ::truncate(path.c_str(), static_cast<off_t>(file_size - kBlockSize)) == 0;
+  return MakeWritable(path) &&
+         ::truncate(path.c_str(), static_cast<off_t>(file_size - kBlockSize)) == 0;
 }
 
 bool TID3v1::SaveTag(const std::string& path) {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "app/Text.h"
+#include "core/Text.h"
 #include "readers/FileBytes.h"
 #include "readers/FileCursor.h"
 
@@ -14,15 +14,31 @@ constexpr std::uint8_t kFooterFlag = 0x10, kExtendedHeaderFlag = 0x40;
 // A frame keeps at most this much of its data, padded with zero bytes.
 constexpr std::size_t kItemSize = 500;
 
-enum Item { kTitle, kArtist, kAlbum, kTrack, kYear, kGenre, kComment, kComposer, kEncoder,
-            kCopyright, kLanguage, kLink, kDate, kOriginalArtist, kGroupTitle, kOriginalAlbum };
+enum Item {
+  kTitle,
+  kArtist,
+  kAlbum,
+  kTrack,
+  kYear,
+  kGenre,
+  kComment,
+  kComposer,
+  kEncoder,
+  kCopyright,
+  kLanguage,
+  kLink,
+  kDate,
+  kOriginalArtist,
+  kGroupTitle,
+  kOriginalAlbum
+};
 
 constexpr std::array<std::string_view, 16> kFrameIds = {
     "TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM", "TCOM",
     "TENC", "TCOP", "TLAN", "WXXX", "TDRC", "TOPE", "TIT1", "TOAL"};
-constexpr std::array<std::string_view, 16> kFrameIdsV22 = {
-    "TT2", "TP1", "TAL", "TRK", "TYE", "TCO", "COM", "TCM",
-    "TEN", "TCR", "TLA", "WXX", "TOR", "TOA", "TT1", "TOT"};
+constexpr std::array<std::string_view, 16> kFrameIdsV22 = {"TT2", "TP1", "TAL", "TRK", "TYE", "TCO",
+                                                           "COM", "TCM", "TEN", "TCR", "TLA", "WXX",
+                                                           "TOR", "TOA", "TT1", "TOT"};
 
 std::uint32_t SyncSafe(TByteSpan bytes, std::size_t pos) {
   std::uint32_t value = 0;
@@ -33,7 +49,8 @@ std::uint32_t SyncSafe(TByteSpan bytes, std::size_t pos) {
 // Version 2.4 stores frame sizes as 7-bit groups. Some writers put plain numbers there
 // anyway; a size with a top bit set can only be one of those.
 std::uint64_t FrameSizeV24(TByteSpan header) {
-  const bool plain = std::any_of(header.begin() + 4, header.begin() + 8, [](std::uint8_t b) { return b >= 0x80; });
+  const bool plain =
+      std::any_of(header.begin() + 4, header.begin() + 8, [](std::uint8_t b) { return b >= 0x80; });
   return plain ? *BigEndian32(header, 4) : SyncSafe(header, 4);
 }
 
@@ -60,12 +77,13 @@ void WalkFrames(const TFileBytes& file, std::uint8_t version, std::uint64_t pos,
   while (cursor.Position() < tag_size && cursor.Remaining() > 0) {
     if (!cursor.Read(header_size, header)) return;
     if (header[0] < 'A' || header[0] > 'Z') return;
-    const std::uint64_t size = v22 ? *BigEndian24(header, 3)
+    const std::uint64_t size = v22            ? *BigEndian24(header, 3)
                                : version == 4 ? FrameSizeV24(header)
                                               : *BigEndian32(header, 4);
     if (size > cursor.Remaining()) return;
     const std::uint64_t next = cursor.Position() + size;
-    if (!cursor.Read(static_cast<std::size_t>(std::min<std::uint64_t>(size, kItemSize)), data)) return;
+    if (!cursor.Read(static_cast<std::size_t>(std::min<std::uint64_t>(size, kItemSize)), data))
+      return;
     // Compressed (2.3) frames are passed over.
     const bool passed_over = !v22 && (header[9] & 0x80) != 0;
     const std::uint8_t encoding = data.empty() ? 0 : data[0];
@@ -118,7 +136,8 @@ std::string_view AfterDescription(std::string_view bytes, bool utf16) {
 std::string CommentText(std::string_view item) {
   if (item.size() < 4) return {};
   const char encoding = item[0];
-  return Decode(std::string(1, encoding) + std::string(AfterDescription(item.substr(4), encoding == 1)));
+  return Decode(std::string(1, encoding) +
+                std::string(AfterDescription(item.substr(4), encoding == 1)));
 }
 
 // A user link: encoding, description, then the address, which is always ISO-8859-1.
@@ -167,8 +186,8 @@ bool TID3v2::ReadTag(const std::string& path) {
   const std::uint8_t flags = header[5];
   // The size's 7-bit groups are taken as they stand; a size with a top bit set is
   // nonsense and ends up larger than the file.
-  std::uint64_t size = kHeaderSize + header[6] * 2097152ull + header[7] * 16384ull +
-                       header[8] * 128ull + header[9];
+  std::uint64_t size =
+      kHeaderSize + header[6] * 2097152ull + header[7] * 16384ull + header[8] * 128ull + header[9];
   if ((flags & kFooterFlag) != 0) size += 10;
   if (size > file.Size()) return true;
   tag_size_ = static_cast<std::int32_t>(size);

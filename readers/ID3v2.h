@@ -42,7 +42,7 @@ class TID3v2 {
   bool tag_found_ = false;
   std::uint8_t tag_version_ = 0;
   std::int32_t tag_size_ = 0;
-  std::string title_, artist_, album_, track_text_, year_, genre_, comment_, composer_,
-      encoder_, copyright_, language_, link_;
+  std::string title_, artist_, album_, track_text_, year_, genre_, comment_, composer_, encoder_,
+      copyright_, language_, link_;
   std::uint16_t track_ = 0;
 };

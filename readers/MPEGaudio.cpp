@@ -102,7 +102,8 @@ TVBRData ReadVBRHeader(TByteSpan window, const TMPEGFrameInfo& frame) {
       vbr.Frames = static_cast<std::int32_t>(BigEndian32(window, next).value_or(0));
       next += 4;
     }
-    if (*flags & kXingBytes) vbr.Bytes = static_cast<std::int32_t>(BigEndian32(window, next).value_or(0));
+    if (*flags & kXingBytes)
+      vbr.Bytes = static_cast<std::int32_t>(BigEndian32(window, next).value_or(0));
   } else if (BytesAre(window, at, "VBRI")) {
     vbr.Found = true;
     vbr.Bytes = static_cast<std::int32_t>(BigEndian32(window, at + 10).value_or(0));
@@ -118,7 +119,8 @@ bool FindFrame(TByteSpan window, TMPEGFrameInfo& frame, TVBRData& vbr) {
     if (!IsFrameHeader(window, pos)) continue;
     const TMPEGFrameInfo candidate = DecodeHeader(window, pos);
     const std::size_t length = FrameLength(candidate);
-    if (length == 0 || length > kWindowSize - 4 - pos || !IsFrameHeader(window, pos + length)) continue;
+    if (length == 0 || length > kWindowSize - 4 - pos || !IsFrameHeader(window, pos + length))
+      continue;
     frame = candidate;
     frame.Found = true;
     vbr = ReadVBRHeader(window, frame);
@@ -175,7 +177,8 @@ std::uint32_t TMPEGaudio::SampleRate() const { return frame_.Found ? FrameSample
 std::uint16_t TMPEGaudio::BitRate() const {
   if (!frame_.Found) return 0;
   if (!vbr_.Found || vbr_.Frames <= 0) return TableBitRate(frame_);
-  const double bytes_per_frame = static_cast<double>(vbr_.Bytes) / vbr_.Frames - PaddingBytes(frame_);
+  const double bytes_per_frame =
+      static_cast<double>(vbr_.Bytes) / vbr_.Frames - PaddingBytes(frame_);
   const double kbps = bytes_per_frame * FrameSampleRate(frame_) / Coefficient(frame_) / 1000;
   // Ties go to the even number (the default rounding mode); the low 16 bits are kept.
   return static_cast<std::uint16_t>(static_cast<std::int64_t>(std::nearbyint(kbps)) & 0xFFFF);
@@ -192,5 +195,6 @@ double TMPEGaudio::Duration() const {
 
 bool TMPEGaudio::IsValid() const {
   const std::uint16_t bitrate = BitRate();
-  return frame_.Found && bitrate >= kMinBitRate && bitrate <= kMaxBitRate && Duration() >= kShortestDuration;
+  return frame_.Found && bitrate >= kMinBitRate && bitrate <= kMaxBitRate &&
+         Duration() >= kShortestDuration;
 }

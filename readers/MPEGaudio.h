@@ -25,7 +25,7 @@ struct TMPEGFrameInfo {
   std::uint8_t BitRateID = 0;     // 0 to 15
   std::uint8_t SampleRateID = 0;  // 0 to 3
   bool Padding = false;
-  std::uint8_t ModeID = 0;        // 3 = single channel
+  std::uint8_t ModeID = 0;  // 3 = single channel
 };
 
 class TMPEGaudio {

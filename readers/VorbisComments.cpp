@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/Text.h"
+#include "core/Text.h"
 
 namespace {
 // Only the first 250 bytes of an item are looked at; the rest is skipped.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/Text.h"
+#include "core/Text.h"
 #include "readers/FileBytes.h"
 #include "readers/FileCursor.h"
 

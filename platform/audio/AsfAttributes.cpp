@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/Text.h"
+#include "core/Text.h"
 
 namespace {
 

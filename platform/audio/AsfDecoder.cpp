@@ -16,11 +16,21 @@ extern "C" {
 
 namespace {
 
-struct FormatCloser { void operator()(AVFormatContext* c) const { avformat_close_input(&c); } };
-struct CodecFreer { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
-struct SwrFreer { void operator()(SwrContext* c) const { swr_free(&c); } };
-struct PacketFreer { void operator()(AVPacket* p) const { av_packet_free(&p); } };
-struct FrameFreer { void operator()(AVFrame* f) const { av_frame_free(&f); } };
+struct FormatCloser {
+  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecFreer {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct SwrFreer {
+  void operator()(SwrContext* c) const { swr_free(&c); }
+};
+struct PacketFreer {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFreer {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
 
 class TAsfDecoder : public TDecoder {
  public:
@@ -28,8 +38,12 @@ class TAsfDecoder : public TDecoder {
               std::unique_ptr<AVCodecContext, CodecFreer> codec,
               std::unique_ptr<SwrContext, SwrFreer> resampler, int stream_index, int channels,
               std::uint64_t frames)
-      : format_(std::move(format)), codec_(std::move(codec)), resampler_(std::move(resampler)),
-        packet_(av_packet_alloc()), frame_(av_frame_alloc()), stream_index_(stream_index) {
+      : format_(std::move(format)),
+        codec_(std::move(codec)),
+        resampler_(std::move(resampler)),
+        packet_(av_packet_alloc()),
+        frame_(av_frame_alloc()),
+        stream_index_(stream_index) {
     channels_ = channels;
     sample_rate_ = static_cast<std::uint32_t>(codec_->sample_rate);
     length_bytes_ = frames * FrameBytes();
@@ -73,11 +87,13 @@ class TAsfDecoder : public TDecoder {
     const int max_out = swr_get_out_samples(resampler_.get(), frame_->nb_samples);
     std::vector<unsigned char> out(std::size_t(std::max(max_out, 0)) * FrameBytes());
     unsigned char* out_planes[] = {out.data()};
-    const int converted = swr_convert(resampler_.get(), out_planes, max_out,
-                                      const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
+    const int converted =
+        swr_convert(resampler_.get(), out_planes, max_out,
+                    const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
     av_frame_unref(frame_.get());
     if (converted < 0) return false;
-    pending_.insert(pending_.end(), out.begin(), out.begin() + std::size_t(converted) * FrameBytes());
+    pending_.insert(pending_.end(), out.begin(),
+                    out.begin() + std::size_t(converted) * FrameBytes());
     return true;
   }
 

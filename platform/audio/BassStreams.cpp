@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "bindings/Bass.h"
 #include "platform/HandleTable.h"
+#include "platform/audio/Bass.h"
 #include "platform/audio/Decoder.h"
 
 namespace {
@@ -61,7 +61,8 @@ QWORD BASS_StreamGetLength(DWORD handle) {
 DWORD BASS_ChannelGetFlags(DWORD handle) {
   const TDecoder* decoder = Find(handle);
   if (!decoder) return 0;
-  return (decoder->Channels() == 1 ? BASS_SAMPLE_MONO : 0) | (decoder->EightBit() ? BASS_SAMPLE_8BITS : 0);
+  return (decoder->Channels() == 1 ? BASS_SAMPLE_MONO : 0) |
+         (decoder->EightBit() ? BASS_SAMPLE_8BITS : 0);
 }
 
 BOOL BASS_ChannelGetAttributes(DWORD handle, DWORD* freq, DWORD* volume, int* pan) {

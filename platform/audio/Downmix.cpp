@@ -14,13 +14,32 @@ Side SideOf(int channel, int channels, TChannelOrder order) {
     return channel < int(std::size(wave)) ? wave[channel] : (channel % 2 ? R : L);
   }
   switch (channels) {
-    case 3: { static const Side s[] = {L, C, R}; return s[channel]; }
-    case 4: { static const Side s[] = {L, R, L, R}; return s[channel]; }
-    case 5: { static const Side s[] = {L, C, R, L, R}; return s[channel]; }
-    case 6: { static const Side s[] = {L, C, R, L, R, Drop}; return s[channel]; }
-    case 7: { static const Side s[] = {L, C, R, L, R, C, Drop}; return s[channel]; }
-    case 8: { static const Side s[] = {L, C, R, L, R, L, R, Drop}; return s[channel]; }
-    default: return channel % 2 ? R : L;
+    case 3: {
+      static const Side s[] = {L, C, R};
+      return s[channel];
+    }
+    case 4: {
+      static const Side s[] = {L, R, L, R};
+      return s[channel];
+    }
+    case 5: {
+      static const Side s[] = {L, C, R, L, R};
+      return s[channel];
+    }
+    case 6: {
+      static const Side s[] = {L, C, R, L, R, Drop};
+      return s[channel];
+    }
+    case 7: {
+      static const Side s[] = {L, C, R, L, R, C, Drop};
+      return s[channel];
+    }
+    case 8: {
+      static const Side s[] = {L, C, R, L, R, L, R, Drop};
+      return s[channel];
+    }
+    default:
+      return channel % 2 ? R : L;
   }
 }
 }  // namespace
@@ -36,10 +55,17 @@ TDownmix::TDownmix(int channels, TChannelOrder order)
   }
   for (int c = 0; c < channels; ++c) {
     switch (SideOf(c, channels, order)) {
-      case L: left_[c] = 1.f; break;
-      case R: right_[c] = 1.f; break;
-      case C: left_[c] = right_[c] = 0.7071f; break;
-      case Drop: break;
+      case L:
+        left_[c] = 1.f;
+        break;
+      case R:
+        right_[c] = 1.f;
+        break;
+      case C:
+        left_[c] = right_[c] = 0.7071f;
+        break;
+      case Drop:
+        break;
     }
   }
   float left_sum = 0, right_sum = 0;

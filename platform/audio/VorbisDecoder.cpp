@@ -12,8 +12,11 @@ namespace {
 
 class TVorbisDecoder : public TDecoder {
  public:
-  explicit TVorbisDecoder(std::unique_ptr<OggVorbis_File> file, int channels, long rate, ogg_int64_t samples)
-      : file_(std::move(file)), source_channels_(channels), downmix_(channels, TChannelOrder::Vorbis) {
+  explicit TVorbisDecoder(std::unique_ptr<OggVorbis_File> file, int channels, long rate,
+                          ogg_int64_t samples)
+      : file_(std::move(file)),
+        source_channels_(channels),
+        downmix_(channels, TChannelOrder::Vorbis) {
     channels_ = downmix_.OutputChannels();
     sample_rate_ = static_cast<std::uint32_t>(rate);
     length_bytes_ = std::uint64_t(samples) * FrameBytes();
@@ -21,7 +24,8 @@ class TVorbisDecoder : public TDecoder {
   ~TVorbisDecoder() override { ov_clear(file_.get()); }
 
   std::int64_t Read(unsigned char* buffer, std::size_t length) override {
-    const int frames_wanted = static_cast<int>(std::min<std::size_t>(length / FrameBytes(), 1 << 20));
+    const int frames_wanted =
+        static_cast<int>(std::min<std::size_t>(length / FrameBytes(), 1 << 20));
     if (frames_wanted == 0) return 0;
     while (true) {
       float** pcm = nullptr;
@@ -34,7 +38,8 @@ class TVorbisDecoder : public TDecoder {
       if (ov_info(file_.get(), section)->channels != source_channels_) return -1;
       interleaved_.resize(std::size_t(frames) * source_channels_);
       for (long f = 0; f < frames; ++f)
-        for (int c = 0; c < source_channels_; ++c) interleaved_[f * source_channels_ + c] = pcm[c][f];
+        for (int c = 0; c < source_channels_; ++c)
+          interleaved_[f * source_channels_ + c] = pcm[c][f];
       downmix_.Convert(interleaved_.data(), frames, reinterpret_cast<std::int16_t*>(buffer));
       return static_cast<std::int64_t>(frames * FrameBytes());
     }

@@ -17,7 +17,9 @@ using TFile = std::unique_ptr<std::FILE, FileCloser>;
 std::uint32_t Le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
 }
-std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t Le16(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 struct TWaveFormat {
   unsigned tag = 0;  // 1 PCM, 3 IEEE float
@@ -30,10 +32,13 @@ struct TWaveFormat {
 class TWavDecoder : public TDecoder {
  public:
   TWavDecoder(TFile file, const TWaveFormat& format, std::uint64_t data_bytes)
-      : file_(std::move(file)), format_(format), remaining_(data_bytes),
+      : file_(std::move(file)),
+        format_(format),
+        remaining_(data_bytes),
         downmix_(static_cast<int>(format.channels), TChannelOrder::Wave) {
     // Plain 8-bit and 16-bit PCM of one or two channels pass through unchanged.
-    passthrough_ = format.tag == 1 && format.channels <= 2 && (format.bits == 8 || format.bits == 16);
+    passthrough_ =
+        format.tag == 1 && format.channels <= 2 && (format.bits == 8 || format.bits == 16);
     channels_ = downmix_.OutputChannels();
     sample_rate_ = format.rate;
     eight_bit_ = passthrough_ && format.bits == 8;
@@ -100,7 +105,8 @@ bool ParseFormat(const unsigned char* p, std::uint32_t size, TWaveFormat& format
   format.bits = Le16(p + 14);
   // WAVE_FORMAT_EXTENSIBLE: the real format is the first two bytes of the sub-format GUID.
   if (format.tag == 0xFFFE && size >= 40) format.tag = Le16(p + 24);
-  const bool integer = format.tag == 1 && format.bits >= 8 && format.bits <= 32 && format.bits % 8 == 0;
+  const bool integer =
+      format.tag == 1 && format.bits >= 8 && format.bits <= 32 && format.bits % 8 == 0;
   const bool floating = format.tag == 3 && (format.bits == 32 || format.bits == 64);
   return (integer || floating) && format.channels >= 1 && format.channels <= 32 &&
          format.rate > 0 && format.block_align == format.channels * (format.bits / 8);

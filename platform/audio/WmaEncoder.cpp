@@ -15,9 +15,9 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "bindings/Bass.h"
 #include "platform/HandleTable.h"
 #include "platform/audio/AsfAttributes.h"
+#include "platform/audio/Bass.h"
 
 namespace {
 

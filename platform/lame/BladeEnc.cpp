@@ -45,11 +45,20 @@ bool IsTrue(std::int32_t value) { return value != 0; }
 
 bool SetMode(lame_global_flags* lame, std::int32_t mode) {
   switch (mode) {
-    case BE_MP3_MODE_STEREO: lame_set_mode(lame, STEREO); break;
-    case BE_MP3_MODE_JSTEREO: lame_set_mode(lame, JOINT_STEREO); break;
-    case BE_MP3_MODE_DUALCHANNEL: lame_set_mode(lame, DUAL_CHANNEL); break;
-    case BE_MP3_MODE_MONO: lame_set_mode(lame, MONO); break;
-    default: return false;
+    case BE_MP3_MODE_STEREO:
+      lame_set_mode(lame, STEREO);
+      break;
+    case BE_MP3_MODE_JSTEREO:
+      lame_set_mode(lame, JOINT_STEREO);
+      break;
+    case BE_MP3_MODE_DUALCHANNEL:
+      lame_set_mode(lame, DUAL_CHANNEL);
+      break;
+    case BE_MP3_MODE_MONO:
+      lame_set_mode(lame, MONO);
+      break;
+    default:
+      return false;
   }
   lame_set_num_channels(lame, mode == BE_MP3_MODE_MONO ? 1 : 2);
   return true;
@@ -58,14 +67,21 @@ bool SetMode(lame_global_flags* lame, std::int32_t mode) {
 // The presets pick the encoder's speed/quality trade-off (0 best, 9 fastest).
 bool SetPreset(lame_global_flags* lame, std::int32_t preset) {
   switch (preset) {
-    case LQP_NORMAL_QUALITY: lame_set_quality(lame, 5); break;
-    case LQP_LOW_QUALITY: lame_set_quality(lame, 7); break;
-    case LQP_HIGH_QUALITY: lame_set_quality(lame, 2); break;
+    case LQP_NORMAL_QUALITY:
+      lame_set_quality(lame, 5);
+      break;
+    case LQP_LOW_QUALITY:
+      lame_set_quality(lame, 7);
+      break;
+    case LQP_HIGH_QUALITY:
+      lame_set_quality(lame, 2);
+      break;
     case LQP_VOICE_QUALITY:
       lame_set_quality(lame, 5);
       lame_set_lowpassfreq(lame, 12000);
       break;
-    default: return false;
+    default:
+      return false;
   }
   return true;
 }
@@ -77,15 +93,22 @@ bool SetBitrates(lame_global_flags* lame, const BE_CONFIG& config) {
       lame_set_VBR(lame, vbr_off);
       lame_set_brate(lame, static_cast<int>(config.dwBitrate));
       return true;
-    case VBR_METHOD_DEFAULT: lame_set_VBR(lame, vbr_default); break;
-    case VBR_METHOD_OLD: lame_set_VBR(lame, vbr_rh); break;
+    case VBR_METHOD_DEFAULT:
+      lame_set_VBR(lame, vbr_default);
+      break;
+    case VBR_METHOD_OLD:
+      lame_set_VBR(lame, vbr_rh);
+      break;
     case VBR_METHOD_NEW:
-    case VBR_METHOD_MTRH: lame_set_VBR(lame, vbr_mtrh); break;
+    case VBR_METHOD_MTRH:
+      lame_set_VBR(lame, vbr_mtrh);
+      break;
     case VBR_METHOD_ABR:
       lame_set_VBR(lame, vbr_abr);
       lame_set_VBR_mean_bitrate_kbps(lame, static_cast<int>(config.dwVbrAbr_bps / 1000));
       break;
-    default: return false;
+    default:
+      return false;
   }
   lame_set_VBR_q(lame, config.nVBRQuality);
   // The configured bitrate is a floor every frame keeps, not a hint.
@@ -133,7 +156,8 @@ void SetBuildDate(BE_VERSION& version) {
   static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
   const char* date = __DATE__;
   for (int m = 0; m < 12; ++m)
-    if (std::strncmp(date, months + 3 * m, 3) == 0) version.byMonth = static_cast<std::uint8_t>(m + 1);
+    if (std::strncmp(date, months + 3 * m, 3) == 0)
+      version.byMonth = static_cast<std::uint8_t>(m + 1);
   const int day_tens = date[4] == ' ' ? 0 : date[4] - '0';
   version.byDay = static_cast<std::uint8_t>(day_tens * 10 + (date[5] - '0'));
   int year = 0;
@@ -158,8 +182,8 @@ void beVersion(BE_VERSION* version) {
   std::strncpy(version->zHomepage, get_lame_url(), sizeof version->zHomepage - 1);
 }
 
-BE_ERR beInitStream(const BE_CONFIG* config, std::uint32_t* samples,
-                    std::uint32_t* buffer_size, HBE_STREAM* stream) {
+BE_ERR beInitStream(const BE_CONFIG* config, std::uint32_t* samples, std::uint32_t* buffer_size,
+                    HBE_STREAM* stream) {
   if (!config || !samples || !buffer_size || !stream) return BE_ERR_INVALID_FORMAT_PARAMETERS;
   if (config->dwConfig != BE_CONFIG_LAME || config->dwStructVersion < 1 ||
       config->dwStructSize != sizeof(BE_CONFIG))
@@ -175,8 +199,10 @@ BE_ERR beInitStream(const BE_CONFIG* config, std::uint32_t* samples,
   // one held back from the call before) at the largest frame any rate allows, plus the
   // 7200 bytes the encoder asks to keep free. The encoder's rule of thumb of 1.25 bytes a
   // sample does not hold at low rates with high bitrates.
-  const std::uint64_t in_rate = static_cast<std::uint64_t>(lame_get_in_samplerate(encoder->Lame.get()));
-  const std::uint64_t out_rate = static_cast<std::uint64_t>(lame_get_out_samplerate(encoder->Lame.get()));
+  const std::uint64_t in_rate =
+      static_cast<std::uint64_t>(lame_get_in_samplerate(encoder->Lame.get()));
+  const std::uint64_t out_rate =
+      static_cast<std::uint64_t>(lame_get_out_samplerate(encoder->Lame.get()));
   const std::uint64_t frames_per_chunk = (out_rate + in_rate - 1) / in_rate + 2;
   encoder->BufferSize = static_cast<std::uint32_t>(frames_per_chunk * LargestFrameBytes + 7200);
 

@@ -50,19 +50,19 @@ struct BE_CONFIG {
   std::int32_t nPreset;           // LQP_*
   std::uint32_t dwMpegVersion;
   std::uint32_t dwPsyModel;
-  std::uint32_t dwEmphasis;       // 0 none, 1 50/15 µs, 3 CCITT J.17
+  std::uint32_t dwEmphasis;  // 0 none, 1 50/15 µs, 3 CCITT J.17
   std::int32_t bPrivate;
   std::int32_t bCRC;
   std::int32_t bCopyright;
   std::int32_t bOriginal;
   std::int32_t bWriteVBRHeader;
   std::int32_t bEnableVBR;
-  std::int32_t nVBRQuality;       // 0 best to 9
-  std::uint32_t dwVbrAbr_bps;     // mean bitrate in bit/s for VBR_METHOD_ABR
-  std::int32_t nVbrMethod;        // VBR_METHOD_*
-  std::int32_t bNoRes;            // no bit reservoir
+  std::int32_t nVBRQuality;    // 0 best to 9
+  std::uint32_t dwVbrAbr_bps;  // mean bitrate in bit/s for VBR_METHOD_ABR
+  std::int32_t nVbrMethod;     // VBR_METHOD_*
+  std::int32_t bNoRes;         // no bit reservoir
   std::int32_t bStrictIso;
-  std::uint16_t nQuality;         // low byte 0-9 with its complement in the high byte, or 0
+  std::uint16_t nQuality;  // low byte 0-9 with its complement in the high byte, or 0
   std::uint8_t btReserved[237];
 };
 
@@ -70,12 +70,12 @@ struct BE_CONFIG {
 struct BE_VERSION {
   std::uint8_t byDLLMajorVersion;  // this encoder layer
   std::uint8_t byDLLMinorVersion;
-  std::uint8_t byMajorVersion;     // the encoding engine
+  std::uint8_t byMajorVersion;  // the encoding engine
   std::uint8_t byMinorVersion;
-  std::uint8_t byDay;              // build date of the layer
+  std::uint8_t byDay;  // build date of the layer
   std::uint8_t byMonth;
   std::uint16_t wYear;
-  char zHomepage[129];             // zero-terminated
+  char zHomepage[129];  // zero-terminated
   std::uint8_t byAlphaLevel;
   std::uint8_t byBetaLevel;
   std::uint8_t byMMXEnabled;
@@ -103,8 +103,8 @@ void beVersion(BE_VERSION* version);
 // Opens an encoder stream. On success: *samples = 16-bit samples (all channels
 // together) that one beEncodeChunk takes at most, *buffer_size = the output buffer every
 // call needs, *stream = the new stream.
-BE_ERR beInitStream(const BE_CONFIG* config, std::uint32_t* samples,
-                    std::uint32_t* buffer_size, HBE_STREAM* stream);
+BE_ERR beInitStream(const BE_CONFIG* config, std::uint32_t* samples, std::uint32_t* buffer_size,
+                    HBE_STREAM* stream);
 // Encodes count interleaved 16-bit samples (all channels together, at most the chunk
 // size); *output_bytes = MP3 bytes placed in output, which may be 0.
 BE_ERR beEncodeChunk(HBE_STREAM stream, std::uint32_t count, const std::int16_t* samples,

@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "bindings/VorbisRecords.h"
+#include "platform/vorbis/VorbisRecords.h"
 #include "platform/vorbis/VorbisStreamEncoder.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "app/Application.h"
-#include "convert/ConvertDlg.h"
+#include "ui/ConvertDlg.h"
 
 class ConvertDlgTest : public QObject {
   Q_OBJECT
@@ -53,14 +53,21 @@ class ConvertDlgTest : public QObject {
     QCOMPARE(form.findChild<QProgressBar*>("FP")->value(), 42);
     QCOMPARE(form.findChild<QProgressBar*>("TP")->value(), 17);
     QCOMPARE(form.findChild<QGroupBox*>("GB2")->title(), QString("Overall Progress [17%]"));
-    QCOMPARE(TApplication::Instance()->Title(), std::string("42% - 17%."));
-    QCOMPARE(form.windowIconText(), QString("42% - 17%."));
+    QCOMPARE(ProgramShell().Title(), std::string("42% - 17%."));
+    QCOMPARE(form.windowTitle(), QString("Conversion in  Progress..."));
+    form.BtnMinClick();
+    QCOMPARE(form.windowTitle(), QString("42% - 17%."));
+    form.Batch().ShowProgress(50);
+    QCOMPARE(form.windowTitle(), QString("50% - 18%."));
+    form.showNormal();
+    QCOMPARE(form.windowTitle(), QString("Conversion in  Progress..."));
   }
 
   void closeBoxActsAsAbortAndTheWindowStaysUntilTheBatchEnds() {
     QTemporaryDir dir;
     const QString source = dir.filePath("long.wav");
-    QVERIFY(std::system(("sox -n -r 44100 -c 2 -b 16 " + source.toStdString() + " synth 5 sine 440").c_str()) == 0);
+    QVERIFY(std::system(("sox -n -r 44100 -c 2 -b 16 " + source.toStdString() + " synth 5 sine 440")
+                            .c_str()) == 0);
     QVERIFY(QDir(dir.path()).mkdir("out"));
     TFormConvert form;
     bool visible_after_close = false;
@@ -75,7 +82,7 @@ class ConvertDlgTest : public QObject {
     QCOMPARE(messages_, QStringList{"Job's Done!"});
     QVERIFY(QFileInfo(dir.filePath("out/long.wav")).size() < 44 + 5 * 176400);
     QVERIFY(!form.isVisible());
-    QVERIFY(TApplication::Instance()->Terminated());
+    QVERIFY(ProgramShell().Terminated());
   }
 
   void anErrorStopsTheBatchAndThenTheCloseBoxEndsTheProgram() {

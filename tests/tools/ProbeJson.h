@@ -17,7 +17,9 @@ class TProbeJson {
     return Raw(key, number);
   }
   TProbeJson& Bool(std::string_view key, bool value) { return Raw(key, value ? "true" : "false"); }
-  TProbeJson& Object(std::string_view key, const TProbeJson& value) { return Raw(key, value.Json()); }
+  TProbeJson& Object(std::string_view key, const TProbeJson& value) {
+    return Raw(key, value.Json());
+  }
   std::string Json() const { return text_.empty() ? "{}" : text_ + "}"; }
 
   // A JSON string; texts are UTF-8 already, so only quotes, backslashes and control

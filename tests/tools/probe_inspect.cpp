@@ -5,13 +5,13 @@
 #include <exception>
 #include <string>
 
-#include "app/AudioFormat.h"
-#include "app/InspectSource.h"
+#include "ProbeJson.h"
+#include "core/AudioFormat.h"
+#include "readers/InspectSource.h"
 #include "readers/MPEGaudio.h"
 #include "readers/OggVorbis.h"
 #include "readers/WAVfile.h"
 #include "readers/WMAfile.h"
-#include "ProbeJson.h"
 
 namespace {
 
@@ -69,8 +69,7 @@ int main(int argc, char** argv) {
   record.Text("Path", info.Path).Num("Duration", info.Duration).Text("Title", info.Title);
   record.Text("Album", info.Album).Text("Artist", info.Artist).Text("Comment", info.Comment);
   record.Text("Genre", info.Genre).Text("Year", info.Year);
-  std::printf(
-      "%s\n",
-      TProbeJson().Object("info", record).Raw("reader", ReaderJson(path)).Json().c_str());
+  std::printf("%s\n",
+              TProbeJson().Object("info", record).Raw("reader", ReaderJson(path)).Json().c_str());
   return 0;
 }

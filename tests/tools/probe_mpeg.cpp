@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
   TMPEGaudio mpeg;
   const bool read = mpeg.ReadInfo(argv[1]);
   TProbeJson vbr;
-  vbr.Bool("found", mpeg.VBR().Found).Num("frames", mpeg.VBR().Frames).Num("bytes", mpeg.VBR().Bytes);
+  vbr.Bool("found", mpeg.VBR().Found)
+      .Num("frames", mpeg.VBR().Frames)
+      .Num("bytes", mpeg.VBR().Bytes);
   TProbeJson o;
   o.Bool("read", read).Bool("valid", mpeg.IsValid()).Num("duration", mpeg.Duration());
   o.Num("bitrate", mpeg.BitRate()).Num("sample_rate", mpeg.SampleRate());

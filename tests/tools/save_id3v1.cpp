@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 9) {
-    std::fprintf(stderr, "usage: save_id3v1 PATH TITLE ARTIST ALBUM YEAR COMMENT GENRE-INDEX TRACK\n");
+    std::fprintf(stderr,
+                 "usage: save_id3v1 PATH TITLE ARTIST ALBUM YEAR COMMENT GENRE-INDEX TRACK\n");
     return 2;
   }
   TID3v1 tag;

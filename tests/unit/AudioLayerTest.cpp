@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "bindings/Bass.h"
+#include "platform/audio/Bass.h"
 #include "test_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/HandOffList.h"
 #include "convert/BatchDriver.h"
+#include "core/HandOffList.h"
 #include "test_support.h"
 
 namespace {

@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  true, 25, 8000},
                       // Resampled up eightfold: one chunk brings many more frames than its
                       // samples would at their own rate, and the output buffer holds them all.
-                      HeaderCase{"Upsampled1k", 1000, BE_MP3_MODE_STEREO, 64, false, false,
-                                 false, false, 25, 8000}),
+                      HeaderCase{"Upsampled1k", 1000, BE_MP3_MODE_STEREO, 64, false, false, false,
+                                 false, 25, 8000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct VbrCase {
@@ -161,13 +161,14 @@ TEST_P(BladeEncVbr, BitratesStayInBoundsAndTheHeaderIsFilled) {
   EXPECT_EQ(rates.size() > 1, c.varies);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, BladeEncVbr,
-                         ::testing::Values(VbrCase{"VbrWithHeader", true, true, 128, 320, "Xing", true},
-                                           // The signal asks for 160 kbit/s and more; the
-                                           // ceiling holds every frame.
-                                           VbrCase{"VbrLowCeiling", true, false, 32, 96, "", false},
-                                           VbrCase{"CbrWithHeader", false, true, 128, 320, "Info", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, BladeEncVbr,
+    ::testing::Values(VbrCase{"VbrWithHeader", true, true, 128, 320, "Xing", true},
+                      // The signal asks for 160 kbit/s and more; the
+                      // ceiling holds every frame.
+                      VbrCase{"VbrLowCeiling", true, false, 32, 96, "", false},
+                      VbrCase{"CbrWithHeader", false, true, 128, 320, "Info", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BladeEncVbrQuality, BetterQualitySpendsMoreBytes) {
   std::vector<std::int16_t> pcm = Tone(44100, 2, 1.0, 1000);

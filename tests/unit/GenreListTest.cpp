@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/GenreList.h"
 #include "readers/ID3v1.h"
-#include "ui/GenreList.h"
 
 TEST(GenreList, NamesAreTheFirst116ID3v1GenresWithTwoSpellingsMended) {
   for (std::size_t k = 0; k < GenreList.size(); ++k) {
@@ -19,9 +19,11 @@ TEST(GenreList, NamesAreTheFirst116ID3v1GenresWithTwoSpellingsMended) {
 
 TEST(GenreList, GenreNumberMatchesWholeNamesRegardlessOfCase) {
   const std::pair<const char*, int> cases[] = {
-      {"Blues", 0},  {"Fast Fusion", 84}, {"Bebob", 85}, {"Folklore", 115}, {"rock", 17},
-      {"ROCK", 17},  {"folk/rock", 81},   {"progressive rock", 92},          {"Other", 12},
-      {"Goa", 12},   {"Folk-Rock", 12},   {"", 12},     {" Rock", 12},     {"Rock ", 12},
-      {"Roc", 12},   {"Rock & Roll", 78}, {"R&B", 14}};
-  for (const auto& [name, number] : cases) EXPECT_EQ(GenreNumber(name), number) << '"' << name << '"';
+      {"Blues", 0},  {"Fast Fusion", 84}, {"Bebob", 85},     {"Folklore", 115},
+      {"rock", 17},  {"ROCK", 17},        {"folk/rock", 81}, {"progressive rock", 92},
+      {"Other", 12}, {"Goa", 12},         {"Folk-Rock", 12}, {"", 12},
+      {" Rock", 12}, {"Rock ", 12},       {"Roc", 12},       {"Rock & Roll", 78},
+      {"R&B", 14}};
+  for (const auto& [name, number] : cases)
+    EXPECT_EQ(GenreNumber(name), number) << '"' << name << '"';
 }

@@ -204,7 +204,8 @@ TEST(ID3v2, Version24PlainFrameSizesFromOtherWritersStillRead) {
 TEST(ID3v2, AnExtendedHeaderIsSkipped) {
   const std::string v3 = Be(6, 4) + std::string(6, '\0') + Id3v2Frame(3, "TIT2", Latin1("Three"));
   EXPECT_EQ(ReadBytes(Id3v2Tag(3, v3, 0, 0x40) + kAudio).Title(), "Three");
-  const std::string v4 = SyncSafe(6) + std::string("\x01\x00", 2) + Id3v2Frame(4, "TIT2", Latin1("Four"));
+  const std::string v4 =
+      SyncSafe(6) + std::string("\x01\x00", 2) + Id3v2Frame(4, "TIT2", Latin1("Four"));
   EXPECT_EQ(ReadBytes(Id3v2Tag(4, v4, 0, 0x40) + kAudio).Title(), "Four");
 }
 

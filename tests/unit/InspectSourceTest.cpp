@@ -7,7 +7,7 @@
 
 #include "Mp3Fixtures.h"
 #include "ReaderFixtures.h"
-#include "app/InspectSource.h"
+#include "readers/InspectSource.h"
 #include "test_support.h"
 
 namespace {

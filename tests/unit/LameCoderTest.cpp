@@ -54,7 +54,8 @@ TEST(LameCoderProperties, EnableVBRCarriesWriteVBRHeaderButNotBack) {
 
 TEST(LameCoderProperties, ModeKeepsTheFourAndIgnoresOthers) {
   TLameCoder coder;
-  for (const TLameMode mode : {TLameMode::JSTEREO, TLameMode::DUALCHANNEL, TLameMode::MONO, TLameMode::STEREO}) {
+  for (const TLameMode mode :
+       {TLameMode::JSTEREO, TLameMode::DUALCHANNEL, TLameMode::MONO, TLameMode::STEREO}) {
     coder.SetMode(mode);
     EXPECT_EQ(coder.Mode(), mode);
   }
@@ -119,7 +120,9 @@ struct LameRunTest : ::testing::Test {
       EXPECT_EQ(&sender, &coder);
       events.push_back("begin");
     };
-    coder.OnBeginFile = [&](TLameCoder&, std::uint16_t, const std::string&) { events.push_back("beginfile"); };
+    coder.OnBeginFile = [&](TLameCoder&, std::uint16_t, const std::string&) {
+      events.push_back("beginfile");
+    };
     coder.OnProgress = [&](TLameCoder&, std::uint16_t percent) {
       EXPECT_GE(percent, last_percent);
       last_percent = percent;

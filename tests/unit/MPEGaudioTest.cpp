@@ -46,20 +46,26 @@ TEST_P(MPEGHeader, AFrameCountsOnlyWithTheNextHeaderOneFrameLengthLater) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MPEGHeader,
-    ::testing::Values(THeaderCase{"Mpeg1Layer3", std::string("\xFF\xFB\x90\x00", 4), 417, 128, 44100},
-                      THeaderCase{"Mpeg1Layer3Padded", std::string("\xFF\xFB\x92\x00", 4), 418, 128, 44100},
-                      THeaderCase{"Mpeg1Layer2At32kHz", std::string("\xFF\xFD\xE8\x00", 4), 1728, 384, 32000},
-                      THeaderCase{"Mpeg1Layer1Padded", std::string("\xFF\xFF\x12\x00", 4), 38, 32, 44100},
-                      THeaderCase{"Mpeg2Layer3", std::string("\xFF\xF3\x80\x00", 4), 208, 64, 22050},
-                      THeaderCase{"Mpeg2Layer1", std::string("\xFF\xF7\xE4\x00", 4), 256, 256, 24000},
-                      THeaderCase{"Mpeg25Layer3", std::string("\xFF\xE3\x18\x00", 4), 72, 8, 8000}),
+    ::testing::Values(
+        THeaderCase{"Mpeg1Layer3", std::string("\xFF\xFB\x90\x00", 4), 417, 128, 44100},
+        THeaderCase{"Mpeg1Layer3Padded", std::string("\xFF\xFB\x92\x00", 4), 418, 128, 44100},
+        THeaderCase{"Mpeg1Layer2At32kHz", std::string("\xFF\xFD\xE8\x00", 4), 1728, 384, 32000},
+        THeaderCase{"Mpeg1Layer1Padded", std::string("\xFF\xFF\x12\x00", 4), 38, 32, 44100},
+        THeaderCase{"Mpeg2Layer3", std::string("\xFF\xF3\x80\x00", 4), 208, 64, 22050},
+        THeaderCase{"Mpeg2Layer1", std::string("\xFF\xF7\xE4\x00", 4), 256, 256, 24000},
+        THeaderCase{"Mpeg25Layer3", std::string("\xFF\xE3\x18\x00", 4), 72, 8, 8000}),
     [](const auto& info) { return info.param.name; });
 
 TEST(MPEGaudio, HeadersFailingOneTestAreNotFrames) {
   const std::string good = Mpeg1Layer3Header;
-  const std::pair<std::size_t, char> breaks[] = {
-      {0, '\xFE'}, {1, '\xDB'}, {1, '\xEB'} /* reserved version */, {1, '\xF9'} /* reserved layer */,
-      {2, '\x00'} /* free bitrate */, {2, '\xF0'}, {2, '\x9C'} /* sample-rate index 3 */, {3, '\x02'}};
+  const std::pair<std::size_t, char> breaks[] = {{0, '\xFE'},
+                                                 {1, '\xDB'},
+                                                 {1, '\xEB'} /* reserved version */,
+                                                 {1, '\xF9'} /* reserved layer */,
+                                                 {2, '\x00'} /* free bitrate */,
+                                                 {2, '\xF0'},
+                                                 {2, '\x9C'} /* sample-rate index 3 */,
+                                                 {3, '\x02'}};
   for (const auto& [pos, value] : breaks) {
     std::string header = good;
     header[pos] = value;
@@ -77,7 +83,8 @@ TEST(MPEGaudio, ConstantBitrateDurationComesFromTheFileLength) {
 }
 
 TEST(MPEGaudio, TagsAndTheFramePositionAreLeftOutOfTheDuration) {
-  const std::string v2 = Id3v2Tag(3, Id3v2Frame(3, "TIT2", std::string("\0Two", 4)), 986);  // 1000 bytes
+  const std::string v2 =
+      Id3v2Tag(3, Id3v2Frame(3, "TIT2", std::string("\0Two", 4)), 986);  // 1000 bytes
   const std::string v1 = Id3v1Block("One", "", "", "", "", 0);
   const std::string audio = std::string(100, '\0') + TwoHeaders(Mpeg1Layer3Header, 417, 16000);
   const TMPEGaudio mpeg = ReadBytes(v2 + audio + v1);
@@ -167,21 +174,27 @@ INSTANTIATE_TEST_SUITE_P(
         // 1000 frames of 1152 samples at 44100 Hz, or of 576 at 22050 Hz.
         TVBRCase{"Xing", XingFrame(1000, 1000 * 300), 417, true, 92, 26.122},
         TVBRCase{"XingMono", XingFrame(1000, 1000 * 300, 21, kMono), 417, true, 92, 26.122},
-        TVBRCase{"XingMpeg2", XingFrame(1000, 1000 * 150, 21, kMpeg2, 0x0F, 208), 208, true, 46, 26.122},
-        TVBRCase{"XingMpeg2Mono", XingFrame(1000, 1000 * 150, 13, kMpeg2Mono, 0x0F, 208), 208, true, 46, 26.122},
-        TVBRCase{"XingAtTheWrongOffset", XingFrame(1000, 1000 * 300, 21), 417, false, 128, 3 * 417 * 8 / 128000.0},
-        TVBRCase{"XingWithoutFrames", XingFrame(0, 1000 * 300), 417, true, 128, 3 * 417 * 8 / 128000.0},
+        TVBRCase{"XingMpeg2", XingFrame(1000, 1000 * 150, 21, kMpeg2, 0x0F, 208), 208, true, 46,
+                 26.122},
+        TVBRCase{"XingMpeg2Mono", XingFrame(1000, 1000 * 150, 13, kMpeg2Mono, 0x0F, 208), 208, true,
+                 46, 26.122},
+        TVBRCase{"XingAtTheWrongOffset", XingFrame(1000, 1000 * 300, 21), 417, false, 128,
+                 3 * 417 * 8 / 128000.0},
+        TVBRCase{"XingWithoutFrames", XingFrame(0, 1000 * 300), 417, true, 128,
+                 3 * 417 * 8 / 128000.0},
         // Flags announcing the byte count only: the number after them is not a frame count.
-        TVBRCase{"XingFlagsWithoutFrames", XingFrame(1000 * 300, 0, 36, Mpeg1Layer3Header, 0x02), 417, true,
-                 128, 3 * 417 * 8 / 128000.0},
+        TVBRCase{"XingFlagsWithoutFrames", XingFrame(1000 * 300, 0, 36, Mpeg1Layer3Header, 0x02),
+                 417, true, 128, 3 * 417 * 8 / 128000.0},
         TVBRCase{"Vbri", VbriFrame(1000, 1000 * 300), 417, true, 92, 26.122},
-        TVBRCase{"VbriOnlyAtTheXingOffset", VbriFrame(1000, 1000 * 300, 32), 417, false, 128, 3 * 417 * 8 / 128000.0}),
+        TVBRCase{"VbriOnlyAtTheXingOffset", VbriFrame(1000, 1000 * 300, 32), 417, false, 128,
+                 3 * 417 * 8 / 128000.0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(MPEGaudio, VbrAverageBitrateMustLieBetween8And448) {
-  const std::pair<std::uint32_t, bool> cases[] = {
-      {22857, false} /* 6.99995 rounds to 7 */, {26123, true} /* 8.0002 */,
-      {1462857, true} /* 447.99995 */, {1466200, false} /* 449.0 */};
+  const std::pair<std::uint32_t, bool> cases[] = {{22857, false} /* 6.99995 rounds to 7 */,
+                                                  {26123, true} /* 8.0002 */,
+                                                  {1462857, true} /* 447.99995 */,
+                                                  {1466200, false} /* 449.0 */};
   for (const auto& [bytes, valid] : cases)
     EXPECT_EQ(ReadBytes(XingFrame(1000, bytes) + Frame()).IsValid(), valid) << bytes;
 }
@@ -196,8 +209,9 @@ TEST(MPEGaudio, PlayTimesBelowATenthOfASecondAreNotValid) {
 TEST(MPEGaudio, EachReadStartsAfresh) {
   TTempFolder folder;
   TMPEGaudio mpeg;
-  ASSERT_TRUE(mpeg.ReadInfo(Write(folder.File("vbr.mp3"), XingFrame(1000, 300000) + Frames(2) +
-                                                               Id3v1Block("One", "", "", "", "", 0))));
+  ASSERT_TRUE(
+      mpeg.ReadInfo(Write(folder.File("vbr.mp3"), XingFrame(1000, 300000) + Frames(2) +
+                                                      Id3v1Block("One", "", "", "", "", 0))));
   ASSERT_TRUE(mpeg.ID3v1Tag().TagFound());
   ASSERT_TRUE(mpeg.ReadInfo(Write(folder.File("cbr.mp3"), Frames(10))));
   EXPECT_FALSE(mpeg.ID3v1Tag().TagFound());
@@ -206,8 +220,9 @@ TEST(MPEGaudio, EachReadStartsAfresh) {
 }
 
 TEST(MPEGaudio, EveryTruncationAndByteFlipIsReadSafely) {
-  const std::string good = Id3v2Tag(3, Id3v2Frame(3, "TIT2", std::string("\0T", 2)), 20) + XingFrame(1000, 300000) +
-                           Frames(3) + Id3v1Block("One", "", "", "", "", 0);
+  const std::string good = Id3v2Tag(3, Id3v2Frame(3, "TIT2", std::string("\0T", 2)), 20) +
+                           XingFrame(1000, 300000) + Frames(3) +
+                           Id3v1Block("One", "", "", "", "", 0);
   TTempFolder folder;
   const std::string path = folder.File("a.mp3");
   TMPEGaudio mpeg;

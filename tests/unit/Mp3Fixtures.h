@@ -85,7 +85,8 @@ inline std::string XingFrame(std::uint32_t frames, std::uint32_t bytes, std::siz
 inline std::string VbriFrame(std::uint32_t frames, std::uint32_t bytes, std::size_t offset = 36) {
   std::string frame = Frame();
   // "VBRI", version, delay, quality, then the byte and frame counts.
-  frame.replace(offset, 18, "VBRI" + Be(1, 2) + Be(0, 2) + Be(75, 2) + Be(bytes, 4) + Be(frames, 4));
+  frame.replace(offset, 18,
+                "VBRI" + Be(1, 2) + Be(0, 2) + Be(75, 2) + Be(bytes, 4) + Be(frames, 4));
   return frame;
 }
 
@@ -95,8 +96,8 @@ inline std::string VbriFrame(std::uint32_t frames, std::uint32_t bytes, std::siz
 inline std::string Id3v2Frame(int version, std::string_view id, std::string_view data,
                               std::uint8_t flags2 = 0) {
   if (version == 2) return std::string(id) + Be(data.size(), 3) + std::string(data);
-  const std::string size = version == 4 ? SyncSafe(static_cast<std::uint32_t>(data.size()))
-                                        : Be(data.size(), 4);
+  const std::string size =
+      version == 4 ? SyncSafe(static_cast<std::uint32_t>(data.size())) : Be(data.size(), 4);
   return std::string(id) + size + '\0' + static_cast<char>(flags2) + std::string(data);
 }
 
@@ -117,11 +118,12 @@ inline std::string Field(std::string_view text, std::size_t width) {
 }
 
 // A 128-byte block from ISO-8859-1 fields; `comment` fills all 30 bytes.
-inline std::string Id3v1Block(std::string_view title, std::string_view artist, std::string_view album,
-                              std::string_view year, std::string_view comment, std::uint8_t genre,
+inline std::string Id3v1Block(std::string_view title, std::string_view artist,
+                              std::string_view album, std::string_view year,
+                              std::string_view comment, std::uint8_t genre,
                               std::string_view magic = "TAG") {
-  return std::string(magic) + Field(title, 30) + Field(artist, 30) + Field(album, 30) + Field(year, 4) +
-         Field(comment, 30) + static_cast<char>(genre);
+  return std::string(magic) + Field(title, 30) + Field(artist, 30) + Field(album, 30) +
+         Field(year, 4) + Field(comment, 30) + static_cast<char>(genre);
 }
 
 }  // namespace mp3fixture

@@ -43,8 +43,8 @@ inline bool ReadMp3Frame(const std::string& bytes, std::size_t pos, TMp3Frame& f
   frame.Copyright = (b(3) & 8) != 0;
   frame.Original = (b(3) & 4) != 0;
   const int padding = (b(2) >> 1) & 1;
-  frame.Length = static_cast<std::size_t>((frame.Version == 1 ? 144000 : 72000) * frame.Bitrate /
-                                          frame.SampleRate + padding);
+  frame.Length = static_cast<std::size_t>(
+      (frame.Version == 1 ? 144000 : 72000) * frame.Bitrate / frame.SampleRate + padding);
   frame.Offset = pos;
   return true;
 }
@@ -86,7 +86,8 @@ inline std::vector<std::int16_t> Tone(unsigned rate, unsigned channels, double s
 }
 
 // A PCM WAV file of the given samples (16-bit) or bytes (8-bit, unsigned).
-inline std::string WavBytes(unsigned rate, unsigned channels, unsigned bits, const std::string& data) {
+inline std::string WavBytes(unsigned rate, unsigned channels, unsigned bits,
+                            const std::string& data) {
   auto le = [](std::uint32_t v, int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);

@@ -90,7 +90,8 @@ TEST_F(Mp3TargetTest, EncodesWithTheQualitySettingsAndTagsTheResult) {
   ASSERT_GT(frames.size(), 30u);
   EXPECT_EQ(frames[1].Bitrate, 192);
   EXPECT_EQ(VBRHeaderTag(mp3, frames[0]), "");
-  EXPECT_EQ(frames.back().Offset + frames.back().Length, mp3.size() - 128) << "the tag follows the audio";
+  EXPECT_EQ(frames.back().Offset + frames.back().Length, mp3.size() - 128)
+      << "the tag follows the audio";
   const TTagBlock tag = TagOf(mp3);
   EXPECT_TRUE(tag.found);
   EXPECT_EQ(tag.title, "Title");
@@ -116,8 +117,9 @@ TEST_F(Mp3TargetTest, GenreIsANumbersLowByteOrTheListPosition) {
     const char* genre;
     int number;
   };
-  const Case cases[] = {{"17", 17}, {"300", 44}, {"-1", 255}, {"+5", 5}, {"rOcK", 17},
-                        {"Folk/Rock", 81}, {"", 12}, {"No Such Genre", 12}, {"12a", 12}};
+  const Case cases[] = {{"17", 17}, {"300", 44},           {"-1", 255},
+                        {"+5", 5},  {"rOcK", 17},          {"Folk/Rock", 81},
+                        {"", 12},   {"No Such Genre", 12}, {"12a", 12}};
   for (const Case& c : cases) {
     TAInfo info = Item("g.wav", 0.05);
     info.Genre = c.genre;

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "VorbisTestSupport.h"
-#include "app/Paths.h"
 #include "bindings/VorbisDll.h"
 #include "convert/BatchDriver.h"
+#include "core/Paths.h"
 #include "test_support.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/AudioFormat.h"
-#include "app/HandOffList.h"
-#include "app/Paths.h"
-#include "app/QualitySettings.h"
-#include "app/RunMode.h"
-#include "app/Text.h"
+#include "core/AudioFormat.h"
+#include "core/HandOffList.h"
+#include "core/Paths.h"
+#include "core/QualitySettings.h"
+#include "core/RunMode.h"
+#include "core/Text.h"
 #include "test_support.h"
 
 TEST(RunModeOf, ChoosesByLowerCasedFirstArgument) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Paths.h"
+#include "core/Paths.h"
 
 // The module built beside the program; test binaries live in a sibling folder of it.
 inline std::string BuiltVorbisModule() {

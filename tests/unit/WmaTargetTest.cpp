@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/Paths.h"
 #include "convert/BatchDriver.h"
 #include "convert/WmaBitrate.h"
+#include "core/Paths.h"
 #include "test_support.h"
 
 namespace {

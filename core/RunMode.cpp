@@ -1,6 +1,6 @@
-#include "app/RunMode.h"
+#include "core/RunMode.h"
 
-#include "app/Text.h"
+#include "core/Text.h"
 
 TRunMode RunModeOf(std::string_view first_argument) {
   const std::string mode = LowerAscii(first_argument);

@@ -1,10 +1,10 @@
-#include "app/Paths.h"
+#include "core/Paths.h"
 
 #include <filesystem>
 #include <string_view>
 
-#include "app/AudioFormat.h"
-#include "app/Text.h"
+#include "core/AudioFormat.h"
+#include "core/Text.h"
 
 std::size_t ExtensionDot(std::string_view path) {
   const std::size_t dot = path.rfind('.');
@@ -30,7 +30,8 @@ std::string ReplaceExtension(std::string_view path, std::string_view ext) {
 
 std::string ProgramFolder() {
   std::error_code error;
-  std::string folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+  std::string folder =
+      std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }
@@ -56,11 +57,16 @@ TAudioFormat AudioFormatOf(std::string_view path) {
 
 const char* ExtensionOf(TAudioFormat format) {
   switch (format) {
-    case TAudioFormat::WAV: return ".wav";
-    case TAudioFormat::MP3: return ".mp3";
-    case TAudioFormat::WMA: return ".wma";
-    case TAudioFormat::OGG: return ".ogg";
-    case TAudioFormat::Unknown: break;
+    case TAudioFormat::WAV:
+      return ".wav";
+    case TAudioFormat::MP3:
+      return ".mp3";
+    case TAudioFormat::WMA:
+      return ".wma";
+    case TAudioFormat::OGG:
+      return ".ogg";
+    case TAudioFormat::Unknown:
+      break;
   }
   return "";
 }

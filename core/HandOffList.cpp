@@ -1,9 +1,9 @@
-#include "app/HandOffList.h"
+#include "core/HandOffList.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "app/Text.h"
+#include "core/Text.h"
 
 bool ReadHandOffList(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();

@@ -40,6 +40,7 @@ class TFormConvert : public QWidget, public TConvertView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;  // the close query
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildControls();

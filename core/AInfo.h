@@ -5,9 +5,9 @@
 // The audio item record: one source on its way through a conversion. A value; every
 // writer receives its own copy.
 struct TAInfo {
-  std::string Path;     // full path, or the 0-based track number of a CD track
-  float Duration = 0;   // minutes; shown by the list only
-  std::string Title;    // each text at most MaxTextLength characters
+  std::string Path;    // full path, or the 0-based track number of a CD track
+  float Duration = 0;  // minutes; shown by the list only
+  std::string Title;   // each text at most MaxTextLength characters
   std::string Album;
   std::string Artist;
   std::string Comment;

@@ -23,8 +23,7 @@ BOOL BASS_Free();
 // A decoding stream of an MP3, Ogg Vorbis or WAV file (by content). 0 when it cannot be
 // opened. Sources deliver 16-bit samples (8-bit only for 8-bit PCM WAV), at most two
 // channels.
-HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length,
-                              DWORD flags);
+HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags);
 // A decoding stream of a WMA (ASF) file; 0 when it cannot be opened.
 HSTREAM BASS_WMA_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length,
                                   DWORD flags);

@@ -1,5 +1,5 @@
-#include "app/AInfo.h"
+#include "core/AInfo.h"
 
-#include "app/Text.h"
+#include "core/Text.h"
 
 std::string LimitText(std::string_view text) { return Utf8Prefix(text, MaxTextLength); }

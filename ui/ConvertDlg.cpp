@@ -1,5 +1,6 @@
-#include "convert/ConvertDlg.h"
+#include "ui/ConvertDlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -13,12 +14,13 @@
 #include <QScreen>
 #include <exception>
 
-#include "app/Application.h"
-#include "app/Messages.h"
-#include "app/Paths.h"
-#include "app/RunMode.h"
+#include "core/Paths.h"
+#include "core/RunMode.h"
+#include "ui/ProgramShell.h"
 
 namespace {
+
+const QString Caption = QStringLiteral("Conversion in  Progress...");
 
 QPixmap Banner() {
   QPixmap banner(328, 44);
@@ -32,7 +34,8 @@ QPixmap Banner() {
   font.setPixelSize(20);
   font.setBold(true);
   painter.setFont(font);
-  painter.drawText(banner.rect().adjusted(12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, ProgramCaption);
+  painter.drawText(banner.rect().adjusted(12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   ProgramCaption);
   return banner;
 }
 
@@ -59,7 +62,7 @@ TFormConvert::TFormConvert(QWidget* parent)
 
 void TFormConvert::BuildControls() {
   setObjectName("FormConvert");
-  setWindowTitle("Conversion in  Progress...");
+  setWindowTitle(Caption);
   QFont form_font("MS Sans Serif");
   form_font.setPixelSize(11);
   setFont(form_font);
@@ -132,13 +135,17 @@ void TFormConvert::Guarded(const std::function<void()>& step) {
     step();
   } catch (const std::exception& error) {
     stopped_by_error_ = true;
-    if (TApplication* app = TApplication::Instance()) app->ShowError(error.what());
+    ProgramShell().ShowError(error.what());
   }
 }
 
-void TFormConvert::SetCurrentFileText(const std::string& text) { EditFP->setText(QString::fromStdString(text)); }
+void TFormConvert::SetCurrentFileText(const std::string& text) {
+  EditFP->setText(QString::fromStdString(text));
+}
 
-void TFormConvert::SetFileCounterText(const std::string& text) { LabelTP->setText(QString::fromStdString(text)); }
+void TFormConvert::SetFileCounterText(const std::string& text) {
+  LabelTP->setText(QString::fromStdString(text));
+}
 
 void TFormConvert::SetCurrentProgress(int position, const std::string& caption) {
   FP->setValue(position);
@@ -151,17 +158,28 @@ void TFormConvert::SetOverallProgress(int position, const std::string& caption) 
 }
 
 void TFormConvert::SetApplicationTitle(const std::string& title) {
-  if (TApplication* app = TApplication::Instance()) app->SetTitle(title);
+  // Only a changed text reaches the desktop.
+  if (title == ProgramShell().Title()) return;
+  ProgramShell().SetTitle(title);
+  if (isMinimized()) setWindowTitle(QString::fromStdString(title));
+}
+
+void TFormConvert::changeEvent(QEvent* event) {
+  // In the background the task bar shows the window's title, so it carries the
+  // application title there; shown again, the window has its own caption back.
+  if (event->type() == QEvent::WindowStateChange)
+    setWindowTitle(isMinimized() ? QString::fromStdString(ProgramShell().Title()) : Caption);
+  QWidget::changeEvent(event);
 }
 
 void TFormConvert::ProcessMessages() { QCoreApplication::processEvents(); }
 
-void TFormConvert::ShowMessage(const std::string& text) { ::ShowMessage(text); }
+void TFormConvert::ShowMessage(const std::string& text) { ProgramShell().ShowMessage(text); }
 
 void TFormConvert::HideAndTerminate() {
   terminating_ = true;
   hide();
-  if (TApplication* app = TApplication::Instance()) app->Terminate();
+  ProgramShell().Terminate();
 }
 
 void TFormConvert::BtnMinClick() {

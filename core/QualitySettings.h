@@ -5,12 +5,12 @@
 #include <string>
 
 struct TQualitySettings {
-  std::uint8_t VBR = 0;  // 0 = no, any other value = yes; kept as read
+  std::uint8_t VBR = 0;                    // 0 = no, any other value = yes; kept as read
   std::array<std::uint8_t, 3> Reserved{};  // no meaning; written back as read
-  std::int32_t Level = 0;       // 0 to 10, 0 = "Use Default"
-  std::int32_t MP3Bitrate = 128;  // kbit/s
-  std::int32_t WMABitrate = 128;  // kbit/s
-  float OGGQuality = 0.4f;       // 0.1 to 1.0
+  std::int32_t Level = 0;                  // 0 to 10, 0 = "Use Default"
+  std::int32_t MP3Bitrate = 128;           // kbit/s
+  std::int32_t WMABitrate = 128;           // kbit/s
+  float OGGQuality = 0.4f;                 // 0.1 to 1.0
 
   bool IsVBR() const { return VBR != 0; }
 };

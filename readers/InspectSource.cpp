@@ -1,10 +1,10 @@
-#include "app/InspectSource.h"
+#include "readers/InspectSource.h"
 
 #include <exception>
 
-#include "app/AudioFormat.h"
-#include "app/Paths.h"
-#include "app/Text.h"
+#include "core/AudioFormat.h"
+#include "core/Paths.h"
+#include "core/Text.h"
 #include "readers/MPEGaudio.h"
 #include "readers/OggVorbis.h"
 #include "readers/WAVfile.h"

@@ -1,4 +1,4 @@
-#include "app/QualitySettings.h"
+#include "core/QualitySettings.h"
 
 #include <bit>
 #include <cstring>

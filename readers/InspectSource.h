@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "app/AInfo.h"
+#include "core/AInfo.h"
 
 // Fills info from scratch with the playing time and tag texts of one source file. Never
 // raises: a missing, unreadable or unknown file gives no duration and no texts, and the
