@@ -27,8 +27,37 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
 // A decoding stream of a WMA (ASF) file; 0 when it cannot be opened.
 HSTREAM BASS_WMA_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length,
                                   DWORD flags);
-// A decoding stream of a CD track counted from 0; 0 when there is no such track.
+// A decoding stream of an audio CD track counted from 0, read with jitter correction and a
+// bounded number of retries for damaged sectors; 0 when there is no such drive, disc or
+// audio track. BASS_CD_FREEOLD frees the drive's previous stream first. A sector that cannot
+// be read ends the stream with BASS_ERROR_READ, never with made-up silence.
 HSTREAM BASS_CD_StreamCreate(DWORD drive, DWORD track, DWORD flags);
+
+// CD drives by number: the system's drives in the order libcdio lists them, lettered from D,
+// then the devices and images added with BASS_CD_AddDrive.
+// The drive's letter as a number (0 for A, 3 for D); -1 when there is no drive of that number.
+int BASS_CD_GetDriveLetter(DWORD drive);
+// The number of tracks on the disc; -1 when there is no such drive or no readable disc.
+int BASS_CD_GetTracks(DWORD drive);
+// Bytes of 44.1 kHz 16-bit stereo in a track counted from 0 (176400 a second); (DWORD)-1 for a
+// data track or on failure.
+DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track);
+// Our own addition: a CD device or image (.cue beside its .bin of the same name, .toc, .nrg)
+// becomes a drive after the system's. Its drive number (the same again for a path already
+// known), -1 when libcdio cannot open it.
+int BASS_CD_AddDrive(const char* path);
+
+// Why the last stream creation, CD call or BASS_ChannelGetData failed (our own codes);
+// BASS_OK after one that succeeded.
+inline constexpr int BASS_OK = 0;
+inline constexpr int BASS_ERROR_HANDLE = 1;    // no such stream
+inline constexpr int BASS_ERROR_FILEOPEN = 2;  // a file that cannot be opened or decoded
+inline constexpr int BASS_ERROR_DEVICE = 3;    // no such CD drive, or no readable disc in it
+inline constexpr int BASS_ERROR_CDTRACK = 4;   // no such track on the disc
+inline constexpr int BASS_ERROR_NOTAUDIO = 5;  // a data track
+inline constexpr int BASS_ERROR_READ = 6;      // data that cannot be read: a damaged CD sector
+inline constexpr int BASS_ERROR_ENDED = 7;     // the stream has delivered all its data
+int BASS_ErrorGetCode();
 
 // Bytes of decoded audio; (QWORD)-1 for no stream.
 QWORD BASS_StreamGetLength(DWORD handle);
@@ -37,7 +66,7 @@ DWORD BASS_ChannelGetFlags(DWORD handle);
 // The sample rate in *freq (volume 100 and pan 0); any out address may be null.
 BOOL BASS_ChannelGetAttributes(DWORD handle, DWORD* freq, DWORD* volume, int* pan);
 // The next decoded bytes, at most length and whole sample frames; -1 at the end of the
-// stream, on error, or for no stream.
+// stream (BASS_ERROR_ENDED), on error, or for no stream.
 std::int32_t BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
 BOOL BASS_StreamFree(HSTREAM handle);
 

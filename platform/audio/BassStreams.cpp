@@ -6,6 +6,7 @@
 #include "platform/HandleTable.h"
 #include "platform/audio/Bass.h"
 #include "platform/audio/Decoder.h"
+#include "platform/audio/StreamTable.h"
 
 namespace {
 
@@ -16,7 +17,15 @@ THandleTable<DWORD, TDecoder>& Streams() {
 
 TDecoder* Find(DWORD handle) { return Streams().Find(handle); }
 
-HSTREAM Register(std::unique_ptr<TDecoder> decoder) { return Streams().Add(std::move(decoder)); }
+int& LastError() {
+  static int code = BASS_OK;
+  return code;
+}
+
+HSTREAM Register(std::unique_ptr<TDecoder> decoder) {
+  SetBassError(decoder ? BASS_OK : BASS_ERROR_FILEOPEN);
+  return Streams().Add(std::move(decoder));
+}
 
 // Memory streams, offsets and part lengths are not offered: only whole files.
 const char* WholeFile(BOOL mem, const void* file, QWORD offset, QWORD length) {
@@ -35,13 +44,21 @@ bool StartsWith(const char* path, const char* magic) {
 
 }  // namespace
 
+HSTREAM AddDecodingStream(std::unique_ptr<TDecoder> decoder) {
+  return Streams().Add(std::move(decoder));
+}
+
+void SetBassError(int code) { LastError() = code; }
+
+int BASS_ErrorGetCode() { return LastError(); }
+
 BOOL BASS_Init(int, DWORD, DWORD, void*) { return true; }
 
 BOOL BASS_Free() { return true; }
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
   const char* path = WholeFile(mem, file, offset, length);
-  if (!path) return 0;
+  if (!path) return Register(nullptr);
   // The content decides, not the name: RIFF/WAVE, then Ogg, then MPEG audio.
   if (StartsWith(path, "RIFF")) return Register(OpenWavDecoder(path));
   if (StartsWith(path, "OggS")) return Register(OpenVorbisDecoder(path));
@@ -50,7 +67,7 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
 
 HSTREAM BASS_WMA_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
   const char* path = WholeFile(mem, file, offset, length);
-  return path ? Register(OpenAsfDecoder(path)) : 0;
+  return Register(path ? OpenAsfDecoder(path) : nullptr);
 }
 
 QWORD BASS_StreamGetLength(DWORD handle) {
@@ -76,8 +93,12 @@ BOOL BASS_ChannelGetAttributes(DWORD handle, DWORD* freq, DWORD* volume, int* pa
 
 std::int32_t BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
   TDecoder* decoder = Find(handle);
-  if (!decoder || !buffer) return -1;
+  if (!decoder || !buffer) {
+    SetBassError(BASS_ERROR_HANDLE);
+    return -1;
+  }
   const std::int64_t n = decoder->Read(static_cast<unsigned char*>(buffer), length);
+  SetBassError(n > 0 ? BASS_OK : n == 0 ? BASS_ERROR_ENDED : BASS_ERROR_READ);
   return n > 0 ? static_cast<std::int32_t>(n) : -1;
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// Inside the audio layer: the CD drive table and an open disc's table of contents.
+#include <cdio/cdio.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/audio/Bass.h"
+
+inline constexpr long CdSectorBytes = 2352;  // one sector of 44.1 kHz 16-bit stereo
+
+// The device or image path of a drive number; null when there is no such drive.
+const std::string* CdDrivePath(DWORD drive);
+
+struct TCdioCloser {
+  void operator()(CdIo_t* cdio) const { cdio_destroy(cdio); }
+};
+using TCdio = std::unique_ptr<CdIo_t, TCdioCloser>;
+
+// The sectors of one track: first to last, both included.
+struct TCdTrackSpan {
+  lsn_t First = 0;
+  lsn_t Last = -1;
+  bool Audio = false;
+  long Sectors() const { return Last >= First ? Last - First + 1 : 0; }
+};
+
+// A drive's disc opened through libcdio; Cdio() is null when there is no drive or no disc.
+class TCdDisc {
+ public:
+  explicit TCdDisc(DWORD drive);
+  CdIo_t* Cdio() const { return cdio_.get(); }
+  // Hands the libcdio handle over (to the paranoia reader, which closes it).
+  CdIo_t* Release() { return cdio_.release(); }
+  // The number of tracks; -1 without a readable disc.
+  int Tracks() const;
+  // The span of a track counted from 0; none when there is no such track.
+  std::optional<TCdTrackSpan> Span(DWORD track) const;
+
+ private:
+  TCdio cdio_;
+};

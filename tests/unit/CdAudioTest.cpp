@@ -1,0 +1,195 @@
+// The audio layer's CD drives, over CD images made here (raw 2352-byte sectors of sox tones
+// with a cue sheet or a cdrdao table of contents): drive numbers and letters, track counts
+// and lengths, decoded bytes equal to the image's, data tracks, and an unreadable region.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/audio/Bass.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr std::size_t SectorBytes = 2352;
+constexpr DWORD NoLength = static_cast<DWORD>(-1);
+
+// Sectors of a stereo 16-bit little-endian tone, as they lie on an audio CD.
+std::string ToneSectors(const TempDir& dir, std::size_t sectors, int frequency) {
+  const std::string path = dir.File("tone.raw");
+  const std::string command = "sox -r 44100 -c 2 -n -b 16 -e signed -L -t raw " + path + " synth " +
+                              std::to_string(sectors * SectorBytes / 4) + "s sine " +
+                              std::to_string(frequency) + " vol 0.5";
+  EXPECT_TRUE(RunTool(command)) << command;
+  std::string bytes = ReadFile(path);
+  EXPECT_EQ(bytes.size(), sectors * SectorBytes);
+  return bytes;
+}
+
+std::string Msf(std::size_t sector) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned(sector / 4500),
+                unsigned(sector / 75 % 60), unsigned(sector % 75));
+  return text;
+}
+
+struct TTrack {
+  std::size_t sectors;
+  bool audio = true;
+};
+
+// One disc image: the bytes of each track, and the drive the layer made of it.
+struct TImage {
+  std::vector<std::string> tracks;
+  std::string path;
+};
+
+// A .bin of the tracks one after the other, described by a cue sheet (kind "cue") or a
+// cdrdao table of contents (kind "toc"). libcdio finds the .bin of a cue sheet by the
+// sheet's own name, and a table of contents' file from the current folder.
+TImage MakeImage(const TempDir& dir, const std::string& kind, const std::vector<TTrack>& layout) {
+  TImage image;
+  std::string bin, description = kind == "toc" ? "CD_DA\n" : "FILE \"disc.bin\" BINARY\n";
+  for (std::size_t t = 0; t < layout.size(); ++t) {
+    const std::size_t start = bin.size() / SectorBytes;
+    const std::string bytes = layout[t].audio ? ToneSectors(dir, layout[t].sectors, 300 + 150 * t)
+                                              : std::string(layout[t].sectors * SectorBytes, 'D');
+    if (kind == "toc")
+      description += "TRACK AUDIO\nFILE \"" + dir.File("disc.bin") + "\" " + Msf(start) + " " +
+                     Msf(layout[t].sectors) + "\n";
+    else
+      description += "  TRACK " + std::string(t < 9 ? "0" : "") + std::to_string(t + 1) +
+                     (layout[t].audio ? " AUDIO\n" : " MODE1/2352\n") + "    INDEX 01 " +
+                     Msf(start) + "\n";
+    bin += bytes;
+    image.tracks.push_back(bytes);
+  }
+  WriteFile(dir.File("disc.bin"), bin);
+  image.path = dir.File("disc." + kind);
+  WriteFile(image.path, description);
+  return image;
+}
+
+struct TDecoded {
+  QWORD length = 0;
+  std::string bytes;
+  int end_code = BASS_OK;  // what BASS_ErrorGetCode said when the data stopped
+};
+
+TDecoded DecodeTrack(int drive, DWORD track) {
+  TDecoded decoded;
+  const HSTREAM stream = BASS_CD_StreamCreate(drive, track, BASS_STREAM_DECODE | BASS_CD_FREEOLD);
+  EXPECT_NE(stream, 0u);
+  if (!stream) return decoded;
+  decoded.length = BASS_StreamGetLength(stream);
+  DWORD rate = 0;
+  EXPECT_TRUE(BASS_ChannelGetAttributes(stream, &rate, nullptr, nullptr));
+  EXPECT_EQ(rate, 44100u);
+  EXPECT_EQ(BASS_ChannelGetFlags(stream), 0u);  // stereo, 16-bit
+  std::vector<char> buffer(10000);              // not a whole number of sectors
+  for (std::int32_t n; (n = BASS_ChannelGetData(stream, buffer.data(), buffer.size())) > 0;)
+    decoded.bytes.append(buffer.data(), n);
+  decoded.end_code = BASS_ErrorGetCode();
+  EXPECT_TRUE(BASS_StreamFree(stream));
+  return decoded;
+}
+
+class CdImage : public testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+TEST_P(CdImage, TracksHaveTheirCountsLengthsAndExactBytes) {
+  TempDir dir;
+  // 01:01 and a track one sector long beside an ordinary one.
+  const TImage image = MakeImage(dir, GetParam(), {{75 * 61}, {1}, {150}});
+  const int drive = BASS_CD_AddDrive(image.path.c_str());
+  ASSERT_GE(drive, 0);
+  EXPECT_EQ(BASS_CD_GetDriveLetter(drive), 3 + drive);  // D for drive 0
+  EXPECT_EQ(BASS_CD_GetTracks(drive), 3);
+  for (DWORD t = 0; t < 3; ++t) {
+    EXPECT_EQ(BASS_CD_GetTrackLength(drive, t), image.tracks[t].size()) << t;
+    const TDecoded decoded = DecodeTrack(drive, t);
+    EXPECT_EQ(decoded.length, image.tracks[t].size()) << t;
+    EXPECT_TRUE(decoded.bytes == image.tracks[t]) << "track " << t << ": " << decoded.bytes.size();
+    EXPECT_EQ(decoded.end_code, BASS_ERROR_ENDED) << t;
+  }
+  EXPECT_EQ(BASS_CD_GetTrackLength(drive, 3), NoLength);
+  EXPECT_EQ(BASS_CD_StreamCreate(drive, 3, BASS_STREAM_DECODE), 0u);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_CDTRACK);
+}
+
+INSTANTIATE_TEST_SUITE_P(CueSheetAndTableOfContents, CdImage, testing::Values("cue", "toc"));
+
+TEST(CdDrives, ImagesJoinAfterTheSystemDrivesOnceEach) {
+  TempDir dir;
+  const TImage image = MakeImage(dir, "cue", {{10}});
+  const int drive = BASS_CD_AddDrive(image.path.c_str());
+  ASSERT_GE(drive, 0);
+  EXPECT_EQ(BASS_CD_AddDrive((dir.Path() + "/./disc.cue").c_str()), drive);
+  EXPECT_EQ(BASS_CD_GetDriveLetter(drive + 1), -1);
+  EXPECT_EQ(BASS_CD_AddDrive(dir.File("missing.cue").c_str()), -1);
+  EXPECT_EQ(BASS_CD_AddDrive(""), -1);
+  EXPECT_EQ(BASS_CD_GetDriveLetter(drive + 1), -1);
+  EXPECT_EQ(BASS_CD_GetTracks(drive + 1), -1);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DEVICE);
+  EXPECT_EQ(BASS_CD_GetTrackLength(drive + 1, 0), NoLength);
+  EXPECT_EQ(BASS_CD_StreamCreate(drive + 1, 0, BASS_STREAM_DECODE), 0u);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DEVICE);
+}
+
+TEST(CdDrives, ADataTrackHasNoLengthAndNoStream) {
+  TempDir dir;
+  const TImage image = MakeImage(dir, "cue", {{75}, {80}, {90, false}});
+  const int drive = BASS_CD_AddDrive(image.path.c_str());
+  ASSERT_GE(drive, 0);
+  EXPECT_EQ(BASS_CD_GetTracks(drive), 3);
+  EXPECT_EQ(BASS_CD_GetTrackLength(drive, 1), 80 * SectorBytes);
+  EXPECT_EQ(BASS_CD_GetTrackLength(drive, 2), NoLength);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAUDIO);
+  EXPECT_EQ(BASS_CD_StreamCreate(drive, 2, BASS_STREAM_DECODE), 0u);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAUDIO);
+  EXPECT_TRUE(DecodeTrack(drive, 1).bytes == image.tracks[1]);
+}
+
+TEST(CdDrives, FreeOldFreesTheDrivesPreviousStream) {
+  TempDir dir;
+  const TImage image = MakeImage(dir, "cue", {{20}, {20}});
+  const int drive = BASS_CD_AddDrive(image.path.c_str());
+  const HSTREAM first = BASS_CD_StreamCreate(drive, 0, BASS_STREAM_DECODE);
+  const HSTREAM kept = BASS_CD_StreamCreate(drive, 1, BASS_STREAM_DECODE);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(kept, 0u);
+  EXPECT_NE(BASS_StreamGetLength(first), static_cast<QWORD>(-1));  // no FREEOLD: both open
+  const HSTREAM next = BASS_CD_StreamCreate(drive, 0, BASS_STREAM_DECODE | BASS_CD_FREEOLD);
+  ASSERT_NE(next, 0u);
+  EXPECT_EQ(BASS_StreamGetLength(kept), static_cast<QWORD>(-1));
+  char buffer[64];
+  EXPECT_EQ(BASS_ChannelGetData(kept, buffer, sizeof buffer), -1);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+  EXPECT_EQ(BASS_ChannelGetData(next, buffer, sizeof buffer), 64);
+  EXPECT_TRUE(BASS_StreamFree(first));
+  EXPECT_TRUE(BASS_StreamFree(next));
+}
+
+TEST(CdDrives, AnUnreadableRegionEndsItsTrackWithAReadError) {
+  TempDir dir;
+  const TImage image = MakeImage(dir, "cue", {{100}, {120}, {60}});
+  // The .bin ends 40 sectors into the second track: the rest of the disc cannot be read.
+  const std::string bin = ReadFile(dir.File("disc.bin"));
+  WriteFile(dir.File("disc.bin"), bin.substr(0, 140 * SectorBytes));
+  const int drive = BASS_CD_AddDrive(image.path.c_str());
+  ASSERT_GE(drive, 0);
+  EXPECT_EQ(BASS_CD_GetTracks(drive), 3);
+
+  EXPECT_TRUE(DecodeTrack(drive, 0).bytes == image.tracks[0]);
+
+  EXPECT_EQ(BASS_CD_GetTrackLength(drive, 1), 120 * SectorBytes);
+  const TDecoded cut = DecodeTrack(drive, 1);
+  EXPECT_EQ(cut.length, 120 * SectorBytes);
+  EXPECT_EQ(cut.end_code, BASS_ERROR_READ);
+  // Only audio that was read comes out, never made-up silence.
+  EXPECT_LE(cut.bytes.size(), 40 * SectorBytes);
+  EXPECT_TRUE(cut.bytes == image.tracks[1].substr(0, cut.bytes.size()));
+
+  EXPECT_EQ(BASS_CD_GetTrackLength(drive, 2), NoLength);
+  EXPECT_EQ(BASS_CD_StreamCreate(drive, 2, BASS_STREAM_DECODE), 0u);
+}
