@@ -18,9 +18,12 @@ std::string SamePath(const std::string& path) {
   return error ? path : canonical.string();
 }
 
+// libcdio's own handler prints to the terminal and ends the program on an error (a
+// directory given as an image, say); the program has no log, and callers see the failure.
+void IgnoreCdioMessage(cdio_log_level_t, const char*) {}
+
 std::vector<std::string> SystemDrives() {
-  // libcdio's warnings about images and devices would reach the program's terminal.
-  cdio_loglevel_default = CDIO_LOG_ERROR;
+  cdio_log_set_handler(&IgnoreCdioMessage);
   std::vector<std::string> drives;
   char** devices = cdio_get_devices(DRIVER_DEVICE);
   for (char** device = devices; device && *device; ++device) {

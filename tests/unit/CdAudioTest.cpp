@@ -3,71 +3,15 @@
 // and lengths, decoded bytes equal to the image's, data tracks, and an unreadable region.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
+#include "CdImages.h"
 #include "platform/audio/Bass.h"
-#include "test_support.h"
 
 namespace {
 
-constexpr std::size_t SectorBytes = 2352;
 constexpr DWORD NoLength = static_cast<DWORD>(-1);
-
-// Sectors of a stereo 16-bit little-endian tone, as they lie on an audio CD.
-std::string ToneSectors(const TempDir& dir, std::size_t sectors, int frequency) {
-  const std::string path = dir.File("tone.raw");
-  const std::string command = "sox -r 44100 -c 2 -n -b 16 -e signed -L -t raw " + path + " synth " +
-                              std::to_string(sectors * SectorBytes / 4) + "s sine " +
-                              std::to_string(frequency) + " vol 0.5";
-  EXPECT_TRUE(RunTool(command)) << command;
-  std::string bytes = ReadFile(path);
-  EXPECT_EQ(bytes.size(), sectors * SectorBytes);
-  return bytes;
-}
-
-std::string Msf(std::size_t sector) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned(sector / 4500),
-                unsigned(sector / 75 % 60), unsigned(sector % 75));
-  return text;
-}
-
-struct TTrack {
-  std::size_t sectors;
-  bool audio = true;
-};
-
-// One disc image: the bytes of each track, and the drive the layer made of it.
-struct TImage {
-  std::vector<std::string> tracks;
-  std::string path;
-};
-
-// A .bin of the tracks one after the other, described by a cue sheet (kind "cue") or a
-// cdrdao table of contents (kind "toc"). libcdio finds the .bin of a cue sheet by the
-// sheet's own name, and a table of contents' file from the current folder.
-TImage MakeImage(const TempDir& dir, const std::string& kind, const std::vector<TTrack>& layout) {
-  TImage image;
-  std::string bin, description = kind == "toc" ? "CD_DA\n" : "FILE \"disc.bin\" BINARY\n";
-  for (std::size_t t = 0; t < layout.size(); ++t) {
-    const std::size_t start = bin.size() / SectorBytes;
-    const std::string bytes = layout[t].audio ? ToneSectors(dir, layout[t].sectors, 300 + 150 * t)
-                                              : std::string(layout[t].sectors * SectorBytes, 'D');
-    if (kind == "toc")
-      description += "TRACK AUDIO\nFILE \"" + dir.File("disc.bin") + "\" " + Msf(start) + " " +
-                     Msf(layout[t].sectors) + "\n";
-    else
-      description += "  TRACK " + std::string(t < 9 ? "0" : "") + std::to_string(t + 1) +
-                     (layout[t].audio ? " AUDIO\n" : " MODE1/2352\n") + "    INDEX 01 " +
-                     Msf(start) + "\n";
-    bin += bytes;
-    image.tracks.push_back(bytes);
-  }
-  WriteFile(dir.File("disc.bin"), bin);
-  image.path = dir.File("disc." + kind);
-  WriteFile(image.path, description);
-  return image;
-}
 
 struct TDecoded {
   QWORD length = 0;
@@ -192,4 +136,42 @@ TEST(CdDrives, AnUnreadableRegionEndsItsTrackWithAReadError) {
 
   EXPECT_EQ(BASS_CD_GetTrackLength(drive, 2), NoLength);
   EXPECT_EQ(BASS_CD_StreamCreate(drive, 2, BASS_STREAM_DECODE), 0u);
+}
+
+TEST(CdDrives, GarbledImagesNeverCrashTheProgram) {
+  TempDir dir;
+  const TImage good = MakeImage(dir, "cue", {{30}, {30}});
+  const std::string cue = ReadFile(good.path);
+  std::mt19937 random(11);
+  std::vector<std::pair<std::string, std::string>> images = {
+      {"cut.cue", cue.substr(0, cue.size() / 2)},
+      {"late.cue", "FILE \"late.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 99:59:74\n"},
+      {"empty.toc", ""},
+      {"noise.nrg", std::string(5000, '\x7f')},
+      {"noise.toc", "CD_DA\nTRACK AUDIO\nFILE \"/nonexistent.bin\" 0 00:02:00\n"},
+  };
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes = cue;
+    for (int k = 0; k < 4; ++k) bytes[random() % bytes.size()] = static_cast<char>(random());
+    images.push_back({"garbled" + std::to_string(round) + ".cue", bytes});
+  }
+  WriteFile(dir.File("late.bin"), std::string(SectorBytes * 4, '\0'));
+  for (const auto& [name, bytes] : images) {
+    WriteFile(dir.File(name), bytes);
+    const std::string base = name.substr(0, name.find('.'));
+    if (name.ends_with(".cue")) WriteFile(dir.File(base + ".bin"), ReadFile(dir.File("disc.bin")));
+    const int drive = BASS_CD_AddDrive(dir.File(name).c_str());
+    if (drive < 0) continue;
+    const int tracks = BASS_CD_GetTracks(drive);
+    for (int t = 0; t < tracks; ++t) {
+      const DWORD length = BASS_CD_GetTrackLength(drive, t);
+      const HSTREAM stream = BASS_CD_StreamCreate(drive, t, BASS_STREAM_DECODE | BASS_CD_FREEOLD);
+      if (!stream) continue;
+      QWORD decoded = 0;
+      char buffer[8192];
+      for (std::int32_t n; (n = BASS_ChannelGetData(stream, buffer, sizeof buffer)) > 0;)
+        decoded += n;
+      EXPECT_LE(decoded, QWORD(length)) << name << " track " << t;
+    }
+  }
 }
