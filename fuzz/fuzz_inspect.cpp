@@ -1,11 +1,11 @@
 // Source inspection under each of the four names a source can have: the extension picks
 // the reader, whatever the bytes are.
+#include <filesystem>
+#include <fstream>
+
 #include "core/AInfo.h"
 #include "fuzz/FuzzInput.h"
 #include "readers/InspectSource.h"
-
-#include <filesystem>
-#include <fstream>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::filesystem::path folder = [] {
