@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "core/RunMode.h"
+#include "ui/AddFileDlg.h"
 #include "ui/ConvertDlg.h"
 
 int main(int argc, char** argv) {
@@ -17,11 +18,12 @@ int main(int argc, char** argv) {
         break;
       case TRunMode::Plain:
         app.SetTitle(ProgramCaption);
-        [[fallthrough]];
+        main_window = std::make_unique<TFormDlg>();
+        break;
       case TRunMode::Add:
       case TRunMode::Options:
       case TRunMode::CDTracks:
-        // The main window and the options come with a later version; say so plainly.
+        // These modes come with a later version; say so plainly.
         app.ShowMessage("This version converts hand-off lists only: start it with the argument c.");
         return 0;
     }

@@ -136,13 +136,13 @@ void TBatchDriver::ConvertList(TAudioFormat target, std::string_view folder, boo
     view_.SetFileCounterText(Format2("File %lld of %lld.", i + 1, FileCount));
     const TListRow& row = rows[i];
     TAInfo info;
-    info.Path = row.SubItems[1];
+    info.Path = row.Path();
     info.Title = LimitText(row.Caption);
-    info.Album = LimitText(row.SubItems[2]);
-    info.Artist = LimitText(row.SubItems[3]);
-    info.Comment = LimitText(row.SubItems[4]);
-    info.Genre = LimitText(row.SubItems[5]);
-    info.Year = LimitText(row.SubItems[6]);
+    info.Album = LimitText(row.Album());
+    info.Artist = LimitText(row.Artist());
+    info.Comment = LimitText(row.Comment());
+    info.Genre = LimitText(row.Genre());
+    info.Year = LimitText(row.Year());
     const std::size_t failures_before = unconverted_.size();
     ConvertOne(target, info);
     // A source is replaced only by a complete result: never after an abort or a failure.

@@ -1,7 +1,6 @@
 #pragma once
 // The conversion engine: one batch of sources converted one after the other into one
 // target format, with progress reported to a TConvertView.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "convert/ConvertView.h"
 #include "core/AInfo.h"
 #include "core/AudioFormat.h"
+#include "core/ListRow.h"
 #include "core/QualitySettings.h"
 
 class TLameCoder;
@@ -26,13 +26,6 @@ std::int32_t CDTrackNumber(const std::string& path);
 
 // What the Abort button does: stops the running MP3 coder and sets AbortRequested.
 void RequestAbort();
-
-// One row of the main window's list as the batch reads it: the caption is the title;
-// sub-item 1 the path, 2 to 6 album, artist, comment, genre and year.
-struct TListRow {
-  std::string Caption;
-  std::array<std::string, 7> SubItems;
-};
 
 // An open decoding stream of one source and the format it delivers.
 struct TSourceStream {

@@ -14,5 +14,7 @@ std::string FileNamePart(std::string_view path);
 std::string ReplaceExtension(std::string_view path, std::string_view ext);
 // The folder of the running program file, ending in "/".
 std::string ProgramFolder();
+// The help document in the program folder, opened by the help commands.
+inline constexpr const char* HelpFileName = "svt.html";
 // The text with each of " * / : < > ? \ | replaced by "_"; its length never changes.
 std::string SafeFileName(std::string_view text);

@@ -37,6 +37,13 @@ std::string Utf8Prefix(std::string_view text, std::size_t max_chars) {
   return std::string(text);
 }
 
+std::string Utf8PrefixBytes(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  std::size_t end = max_bytes;
+  while (end > 0 && IsContinuation(text[end])) --end;
+  return std::string(text.substr(0, end));
+}
+
 std::string LowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out)

@@ -14,6 +14,9 @@ std::string TrimRightControl(std::string_view text);
 std::size_t Utf8Length(std::string_view text);
 // The first max_chars characters of a UTF-8 text.
 std::string Utf8Prefix(std::string_view text, std::size_t max_chars);
+// The longest start of a UTF-8 text that fits in max_bytes bytes without splitting a
+// character.
+std::string Utf8PrefixBytes(std::string_view text, std::size_t max_bytes);
 
 std::string LowerAscii(std::string_view text);
 std::string UpperAscii(std::string_view text);

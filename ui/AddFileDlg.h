@@ -1,0 +1,100 @@
+#pragma once
+// The main window: the user collects the sources of one batch in the list, picks the
+// target format and where the results go, and starts the conversion.
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "core/History.h"
+#include "core/Paths.h"
+#include "ui/FileListView.h"
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QPainter;
+class QPushButton;
+class QRadioButton;
+class QStyleOptionViewItem;
+class QToolButton;
+
+class TFormDlg : public QWidget {
+  Q_OBJECT
+ public:
+  // Creates and shows the window, centred on the screen. The folder history is kept in
+  // "hist.dat" in program_folder, which ends in "/"; the help document lies there too.
+  explicit TFormDlg(std::string program_folder = ProgramFolder(), QWidget* parent = nullptr);
+  ~TFormDlg() override;
+
+  // True when some row's path (sub-item 1) equals path exactly, letter case included.
+  bool IsListed(const std::string& path) const;
+  // Adds paths as the add command adds the chosen ones: listed paths and unsupported kinds
+  // are skipped silently. The window is repainted while many files are inspected, under a
+  // busy cursor.
+  void AddFiles(const QStringList& paths);
+  void LoadHistory();
+  // Writes "hist.dat"; false, after the error was shown, when it could not be written.
+  bool SaveHistory();
+  // Draws item index of ComboFormat: the prepared background, the picture, the text.
+  void ComboFormatDrawItem(QPainter& painter, int index, const QStyleOptionViewItem& option);
+
+  // True while the rows are the tracks of an audio CD.
+  bool CDMode = false;
+  THistoryRecord History;
+
+  // The open-file dialog: the chosen paths, none when cancelled. Tests put their own here.
+  std::function<QStringList()> OpenDlg;
+  // The folder-browse dialog: the chosen folder, empty when cancelled.
+  std::function<QString()> FolderDlg;
+  // The options dialog, modal, on page 0 (About) or page 1 (Options): the options
+  // dialog's unit connects it.
+  std::function<void(int page)> OpenOptionsDialog;
+  // The tag editor window: created hidden with this window, destroyed when it closes.
+  QWidget* FormTag = nullptr;
+
+  TFileListView* LVFiles = nullptr;
+  QToolButton* BtnAdd = nullptr;
+  QToolButton* BtnDel = nullptr;
+  QToolButton* BtnTag = nullptr;
+  QComboBox* ComboFormat = nullptr;
+  QToolButton* BtnOption = nullptr;
+  QRadioButton* RadioDefault = nullptr;
+  QRadioButton* RadioReplace = nullptr;
+  QRadioButton* RadioSpecify = nullptr;
+  QComboBox* ComboFolder = nullptr;
+  QToolButton* BtnOpen = nullptr;
+  QPushButton* BtnHelp = nullptr;
+  QPushButton* BtnConvert = nullptr;
+  QPushButton* BtnCancel = nullptr;
+  QMenu* Menu = nullptr;
+  QAction* Help1 = nullptr;
+  QAction* About1 = nullptr;
+
+ public slots:
+  void BtnAddClick();
+  void BtnDelClick();
+  void BtnTagClick();
+  void LVFilesKeyDown(int key);
+  void BtnOptionClick();
+  void BtnHelpClick();
+  void Help1Click();
+  void About1Click();
+  void BtnOpenClick();
+  void BtnCancelClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildSourceBand();
+  void BuildTargetBand();
+  void BuildLocationGroup();
+  void BuildButtonBand();
+  void FormCreate();
+  // Every way of closing: writes the history, then lets the window close.
+  bool FormCloseQuery();
+
+  std::string program_folder_;
+};
