@@ -33,7 +33,9 @@ QIcon MainWinPicture(const QString& name, int size) {
       painter.end();
       QPixmap pixmap = QPixmap::fromImage(image);
       pixmap.setDevicePixelRatio(scale);
-      icon.addPixmap(pixmap);
+      // The same picture on a selected row: the generated tint would muddy the colours.
+      icon.addPixmap(pixmap, QIcon::Normal);
+      icon.addPixmap(pixmap, QIcon::Selected);
     }
   }
   cache.insert(key, icon);

@@ -609,8 +609,18 @@ class AddFileDlgTest : public QObject {
     QCOMPARE(form->LVFiles->topLevelItem(0)->text(1), QString("01 : 05"));
 
     const QImage shot = form->grab().toImage();
-    if (const char* folder = std::getenv("SONIVERT_SCREENSHOT_DIR"))
+    if (const char* folder = std::getenv("SONIVERT_SCREENSHOT_DIR")) {
       QVERIFY(shot.save(QString::fromLocal8Bit(folder) + "/main-window.png"));
+      form->ComboFormat->showPopup();
+      QTRY_VERIFY(form->ComboFormat->view()->isVisible());
+      QVERIFY(form->ComboFormat->view()->window()->grab().save(QString::fromLocal8Bit(folder) +
+                                                               "/format-selector.png"));
+      form->ComboFormat->hidePopup();
+      form->BtnHelpClick();
+      QTRY_VERIFY(form->Menu->isVisible());
+      QVERIFY(form->Menu->grab().save(QString::fromLocal8Bit(folder) + "/help-menu.png"));
+      form->Menu->hide();
+    }
     // Each row's picture stands in place: its middle differs from the list's white.
     for (int row = 0; row < form->LVFiles->RowCount(); ++row) {
       const QRect cell = form->LVFiles->visualItemRect(form->LVFiles->topLevelItem(row));
