@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionViewItem>
@@ -513,13 +514,18 @@ class AddFileDlgTest : public QObject {
     const QString folder = program_->filePath("not-yet");
     TFormDlg form((folder + "/").toStdString());
     QVERIFY(messages_.isEmpty());  // no history file: no message
+    form.FormTag = new QWidget;
+    const QPointer<QWidget> tag_editor = form.FormTag;
     form.BtnCancel->click();
     QCOMPARE(messages_.size(), 1);
     QVERIFY2(messages_[0].contains("No such file or directory"), qPrintable(messages_[0]));
     QVERIFY(form.isVisible());
+    QVERIFY(tag_editor);  // still there to be used
     QVERIFY(QDir().mkdir(folder));
     form.BtnCancel->click();
     QVERIFY(!form.isVisible());
+    QVERIFY(!tag_editor);
+    QCOMPARE(form.FormTag, nullptr);
     QCOMPARE(QFileInfo(folder + "/hist.dat").size(), qint64(1288));
   }
 
