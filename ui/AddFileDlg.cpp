@@ -263,8 +263,9 @@ void TFormDlg::FormCreate() {
 }
 
 bool TFormDlg::IsListed(const std::string& path) const {
+  const QString wanted = QString::fromStdString(path);
   for (int i = 0; i < LVFiles->RowCount(); ++i)
-    if (LVFiles->Row(i).Path() == path) return true;
+    if (LVFiles->SubItemText(i, SubItem::Path) == wanted) return true;
   return false;
 }
 

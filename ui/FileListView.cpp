@@ -98,6 +98,13 @@ TListRow TFileListView::Row(int index) const {
   return row;
 }
 
+QString TFileListView::SubItemText(int index, std::size_t n) const {
+  const QTreeWidgetItem* item = topLevelItem(index);
+  if (!item || n >= SubItem::Count) return {};
+  if (n == SubItem::Duration) return item->text(1);
+  return item->data(0, SubItemRole + static_cast<int>(n)).toString();
+}
+
 void TFileListView::SetRow(int index, const TListRow& row) {
   QTreeWidgetItem* item = topLevelItem(index);
   if (!item) return;

@@ -21,6 +21,8 @@ class TFileListView : public QTreeWidget {
   int RowCount() const { return topLevelItemCount(); }
   void AppendRow(const TListRow& row);
   TListRow Row(int index) const;
+  // Sub-item n (0 to 6) of one row, without reading the rest of it.
+  QString SubItemText(int index, std::size_t n) const;
   void SetRow(int index, const TListRow& row);
   std::vector<TListRow> Rows() const;
   void RemoveRow(int index);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -326,6 +327,28 @@ class AddFileDlgTest : public QObject {
     QTest::keyClick(form->LVFiles, Qt::Key_Insert, Qt::ShiftModifier);
     QCOMPARE(shown, dialogs);
     QCOMPARE(form->LVFiles->RowCount(), dialogs);
+  }
+
+  void theDialogsCarryTheirTitlesAndFilter() {
+    auto form = NewForm();
+    QStringList seen;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        seen << dialog->windowTitle() << QString::number(dialog->fileMode());
+        if (dialog->fileMode() != QFileDialog::Directory) seen << dialog->nameFilters().join('|');
+        dialog->reject();
+      }
+    });
+    closer.start(10);
+    form->BtnAddClick();
+    QCOMPARE(form->LVFiles->RowCount(), 0);
+    form->BtnOpenClick();
+    QCOMPARE(form->ComboFolder->count(), 0);
+    QCOMPARE(seen, (QStringList{"Choose files to add", QString::number(QFileDialog::ExistingFiles),
+                                "Supported Audio Format(WAV,MP3,WMA,OGG) (*.mp3 *.wma *.ogg *.wav)",
+                                "Please Choose a Folder to Store Result Files",
+                                QString::number(QFileDialog::Directory)}));
   }
 
   void theFormatSelectorDrawsItsPictures() {
