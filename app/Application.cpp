@@ -25,6 +25,10 @@ void TApplication::ShowMessage(const std::string& text) {
   ShowInformationBox(ProgramCaption, text);
 }
 
+void TApplication::ShowCaptionedMessage(const std::string& caption, const std::string& text) {
+  ShowInformationBox(caption, text);
+}
+
 void TApplication::ShowError(const std::string& text) { ShowErrorBox(title_, text); }
 
 void TApplication::SetTitle(const std::string& title) { title_ = title; }

@@ -15,6 +15,7 @@ class TApplication : public QApplication, public TProgramShell {
   bool notify(QObject* receiver, QEvent* event) override;
 
   void ShowMessage(const std::string& text) override;
+  void ShowCaptionedMessage(const std::string& caption, const std::string& text) override;
   void ShowError(const std::string& text) override;
 
   const std::string& Title() const override { return title_; }

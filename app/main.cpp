@@ -6,6 +6,7 @@
 #include "core/RunMode.h"
 #include "ui/AddFileDlg.h"
 #include "ui/ConvertDlg.h"
+#include "ui/OptionsDlg.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
@@ -16,12 +17,14 @@ int main(int argc, char** argv) {
       case TRunMode::Convert:
         main_window = std::make_unique<TFormConvert>();
         break;
+      case TRunMode::Options:
+        main_window = ShowOptionsAsMainWindow();
+        break;
       case TRunMode::Plain:
         app.SetTitle(ProgramCaption);
         main_window = std::make_unique<TFormDlg>();
         break;
       case TRunMode::Add:
-      case TRunMode::Options:
       case TRunMode::CDTracks:
         // These modes come with a later version; say so plainly.
         app.ShowMessage("This version converts hand-off lists only: start it with the argument c.");

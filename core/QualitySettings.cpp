@@ -3,7 +3,8 @@
 #include <bit>
 #include <cstring>
 #include <fstream>
-#include <stdexcept>
+
+#include "core/AtomicFile.h"
 
 namespace {
 void PutLe32(std::uint8_t* at, std::uint32_t value) {
@@ -46,8 +47,5 @@ bool ReadQualitySettings(const std::string& path, TQualitySettings& settings) {
 
 void WriteQualitySettings(const std::string& path, const TQualitySettings& settings) {
   const auto bytes = EncodeQualitySettings(settings);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  file.close();
-  if (!file) throw std::runtime_error("Cannot write the settings file " + path + ".");
+  WriteFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }

@@ -21,7 +21,10 @@ inline constexpr const char* SettingsFileName = "sv.cfg";
 std::array<std::uint8_t, QualitySettingsSize> EncodeQualitySettings(const TQualitySettings& s);
 TQualitySettings DecodeQualitySettings(const std::array<std::uint8_t, QualitySettingsSize>& bytes);
 
-// Reads the first record of the file; false when it is missing, unreadable or short.
+// Reads the first record of the file; false when it is missing, cannot be opened or holds
+// less than one whole record. This is the one rule by which both readers of the file (the
+// conversion window and the options dialog) decide to write the defaults over it.
 bool ReadQualitySettings(const std::string& path, TQualitySettings& settings);
-// Replaces the file by one record; throws std::runtime_error when it cannot be written.
+// Replaces the file by one record, atomically; throws std::runtime_error with the system's
+// reason when it cannot be written, and the old file then stays whole.
 void WriteQualitySettings(const std::string& path, const TQualitySettings& settings);

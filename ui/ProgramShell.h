@@ -11,6 +11,8 @@ class TProgramShell {
  public:
   // Modal box with the caption "Sonivert 2003", an information icon and OK.
   virtual void ShowMessage(const std::string& text) = 0;
+  // The same box with another caption and no owner window.
+  virtual void ShowCaptionedMessage(const std::string& caption, const std::string& text) = 0;
   // The standard error box: the error's text, a critical icon, the title as caption.
   virtual void ShowError(const std::string& text) = 0;
 

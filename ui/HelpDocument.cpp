@@ -1,0 +1,9 @@
+#include "ui/HelpDocument.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+void OpenHelpDocument(const std::string& program_folder) {
+  QDesktopServices::openUrl(
+      QUrl::fromLocalFile(QString::fromStdString(program_folder + "svt.html")));
+}
