@@ -300,6 +300,15 @@ class OptionsDlgTest : public QObject {
     QVERIFY(messages_.isEmpty());
   }
 
+  void theHelpDocumentIsInTheProgramFolder() {
+    QFile help(qEnvironmentVariable("SONIVERT_BIN_DIR") + "/svt.html");
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(help.readAll());
+    for (const char* topic : {"Adding files", "quality levels", "Where the results go",
+                              "tag editor", "Audio CDs", "file-manager menu", "sonivert-cli"})
+      QVERIFY2(text.contains(topic, Qt::CaseInsensitive), topic);
+  }
+
   // Both pages at the fixed size: every text fits its control. The pictures go to a folder
   // outside the repository for a person to look at.
   void everyTextFitsOnBothPages() {
