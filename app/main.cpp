@@ -6,7 +6,19 @@
 #include "core/RunMode.h"
 #include "ui/AddFileDlg.h"
 #include "ui/ConvertDlg.h"
+#include "ui/OpenOptions.h"
 #include "ui/OptionsDlg.h"
+
+namespace {
+
+// The main window with the options dialog behind its options button and "About..." item.
+std::unique_ptr<TFormDlg> NewMainWindow() {
+  auto window = std::make_unique<TFormDlg>();
+  window->OpenOptionsDialog = [owner = window.get()](int page) { OpenOptionsDialog(owner, page); };
+  return window;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
@@ -22,7 +34,7 @@ int main(int argc, char** argv) {
         break;
       case TRunMode::Plain:
         app.SetTitle(ProgramCaption);
-        main_window = std::make_unique<TFormDlg>();
+        main_window = NewMainWindow();
         break;
       case TRunMode::Add:
       case TRunMode::CDTracks:

@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFrame>
@@ -19,9 +18,9 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QToolButton>
-#include <QUrl>
 #include <optional>
 
+#include "ui/HelpDocument.h"
 #include "ui/MainWinArt.h"
 #include "ui/ProgramShell.h"
 #include "ui/SourceRow.h"
@@ -333,11 +332,7 @@ void TFormDlg::BtnHelpClick() {
   Menu->popup(BtnHelp->mapToGlobal(QPoint(0, 0)) - QPoint(0, 52));
 }
 
-void TFormDlg::Help1Click() {
-  // The result is not checked: a missing document or viewer is the desktop's to report.
-  QDesktopServices::openUrl(
-      QUrl::fromLocalFile(QString::fromStdString(program_folder_ + HelpFileName)));
-}
+void TFormDlg::Help1Click() { OpenHelpDocument(program_folder_); }
 
 void TFormDlg::BtnCancelClick() { close(); }
 

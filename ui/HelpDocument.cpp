@@ -3,7 +3,9 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "core/Paths.h"
+
 void OpenHelpDocument(const std::string& program_folder) {
   QDesktopServices::openUrl(
-      QUrl::fromLocalFile(QString::fromStdString(program_folder + "svt.html")));
+      QUrl::fromLocalFile(QString::fromStdString(program_folder + HelpFileName)));
 }
