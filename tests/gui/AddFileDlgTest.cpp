@@ -31,6 +31,7 @@
 #include "tests/unit/Mp3Fixtures.h"
 #include "tests/unit/ReaderFixtures.h"
 #include "ui/AddFileDlg.h"
+#include "ui/MainWinArt.h"
 
 Q_DECLARE_METATYPE(std::vector<int>)
 
@@ -92,6 +93,33 @@ class AddFileDlgTest : public QObject {
     THistoryRecord record;
     if (!ReadHistoryFile(HistoryPath().toStdString(), record)) qWarning("no history file");
     return record;
+  }
+
+  // Whether a logical area of a grabbed window shows the picture somewhere inside it:
+  // nine in ten of the picture's opaque pixels found at one place.
+  static bool PictureShown(const QImage& shot, const QRect& area, const QIcon& icon, int size) {
+    const qreal scale = shot.devicePixelRatio();
+    const QImage picture =
+        icon.pixmap(QSize(size, size), scale).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRect pixels(area.topLeft() * scale, area.size() * scale);
+    const auto near = [](QColor a, QColor b) {
+      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                 std::abs(a.blue() - b.blue()) <
+             24;
+    };
+    for (int dx = 0; dx + picture.width() <= pixels.width(); ++dx)
+      for (int dy = 0; dy + picture.height() <= pixels.height(); ++dy) {
+        int opaque = 0, same = 0;
+        for (int x = 0; x < picture.width(); ++x)
+          for (int y = 0; y < picture.height(); ++y) {
+            const QColor want = picture.pixelColor(x, y);
+            if (want.alpha() < 255) continue;
+            ++opaque;
+            same += near(want, shot.pixelColor(pixels.left() + dx + x, pixels.top() + dy + y));
+          }
+        if (opaque > 0 && same * 10 >= opaque * 9) return true;
+      }
+    return false;
   }
 
   // Every text control's text fits inside it at the window's font.
@@ -650,20 +678,23 @@ class AddFileDlgTest : public QObject {
       QVERIFY(form->Menu->grab().save(QString::fromLocal8Bit(folder) + "/help-menu.png"));
       form->Menu->hide();
     }
-    // Each row's picture stands in place: its middle differs from the list's white.
+    // Each row's picture stands in place, and so do the glyphs of the picture buttons and
+    // the band icons left of the band labels.
     for (int row = 0; row < form->LVFiles->RowCount(); ++row) {
       const QRect cell = form->LVFiles->visualItemRect(form->LVFiles->topLevelItem(row));
-      const QRect picture(form->LVFiles->viewport()->mapTo(form.get(), cell.topLeft()),
-                          QSize(24, cell.height()));
-      int coloured = 0;
-      for (int x = picture.left(); x <= picture.right(); ++x)
-        for (int y = picture.top(); y <= picture.bottom(); ++y) {
-          const QColor c = shot.pixelColor(x, y);
-          coloured += std::abs(c.red() - c.blue()) > 40 || std::abs(c.red() - c.green()) > 40 ||
-                      c.lightness() < 160;
-        }
-      QVERIFY2(coloured > 20, qPrintable(QString("row %1").arg(row)));
+      const QRect start(form->LVFiles->viewport()->mapTo(form.get(), cell.topLeft()),
+                        QSize(24, cell.height()));
+      QVERIFY2(PictureShown(shot, start, FormatPicture(form->LVFiles->Row(row).ImageIndex), 14),
+               qPrintable(QString("row %1").arg(row)));
     }
+    for (const QToolButton* button : form->findChildren<QToolButton*>()) {
+      const QRect area(button->mapTo(form.get(), QPoint(0, 0)), button->size());
+      QVERIFY2(PictureShown(shot, area, button->icon(), 16), qPrintable(button->objectName()));
+    }
+    const std::pair<const char*, int> bands[] = {
+        {"band-source", 0}, {"band-target", 206}, {"band-location", 234}};
+    for (const auto& [name, top] : bands)
+      QVERIFY2(PictureShown(shot, QRect(0, top, 26, 26), MainWinPicture(name, 16), 16), name);
     // The Duration column holds the widest texts it shows.
     const QFontMetrics metrics(form->LVFiles->font());
     for (const QString text : {"125 : 05", "00:00(data)"})
