@@ -212,7 +212,8 @@ void TFormCfg::FormCreate() {
   // Also after a registration error: the working copy then still comes from the file or
   // from the level table, never from values nobody read or chose.
   Guarded([this] {
-    if (std::filesystem::exists(program_folder_ + SettingsFileName))
+    std::error_code unknown;  // a file that cannot even be looked at counts as missing
+    if (std::filesystem::exists(program_folder_ + SettingsFileName, unknown))
       LoadSettings();
     else
       ResetSettings();

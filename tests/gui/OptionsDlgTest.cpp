@@ -21,6 +21,7 @@
 
 #include "app/Application.h"
 #include "core/QualitySettings.h"
+#include "ui/OpenOptions.h"
 #include "ui/OptionsDlg.h"
 
 namespace {
@@ -343,6 +344,35 @@ class OptionsDlgTest : public QObject {
     }
     auto* group = Child<QGroupBox>(*form, "GroupBox8");
     QVERIFY(QFontMetrics(group->font()).horizontalAdvance(group->title()) < group->width());
+  }
+
+  void openOptionsDialogShowsThePageModallyAndDestroysTheDialog_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("About") << int(TFormCfg::AboutPage) << "Sonivert 2003 - About";
+    QTest::newRow("Options") << int(TFormCfg::OptionsPage) << "Sonivert 2003 - Options";
+  }
+
+  void openOptionsDialogShowsThePageModallyAndDestroysTheDialog() {
+    QFETCH(int, page);
+    QWidget owner;
+    owner.show();
+    QString caption;
+    int shown_page = -1;
+    bool owned = false;
+    QTimer::singleShot(50, this, [&] {
+      auto* form = qobject_cast<TFormCfg*>(QApplication::activeModalWidget());
+      if (!form) return;
+      caption = form->windowTitle();
+      shown_page = Child<QTabWidget>(*form, "PageCfg")->currentIndex();
+      owned = form->parentWidget() == &owner;
+      QTest::mouseClick(Child<QToolButton>(*form, "BtnCancel"), Qt::LeftButton);
+    });
+    OpenOptionsDialog(&owner, page);
+    QTEST(caption, "caption");
+    QCOMPARE(shown_page, page);
+    QVERIFY(owned);
+    QVERIFY(owner.findChildren<TFormCfg*>().isEmpty());
   }
 
   // Run last: ending the program cannot be undone in this process.
