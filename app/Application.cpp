@@ -33,6 +33,8 @@ void TApplication::ShowError(const std::string& text) { ShowErrorBox(title_, tex
 
 void TApplication::SetTitle(const std::string& title) { title_ = title; }
 
+bool TApplication::Unattended() const { return ::Unattended(); }
+
 void TApplication::Terminate() {
   terminated_ = true;
   quit();

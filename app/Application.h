@@ -23,6 +23,7 @@ class TApplication : public QApplication, public TProgramShell {
   // they are (the conversion window shows it while it is in the background).
   void SetTitle(const std::string& title) override;
 
+  bool Unattended() const override;
   void Terminate() override;
   bool Terminated() const override { return terminated_; }
 

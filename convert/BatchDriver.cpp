@@ -1,10 +1,13 @@
 #include "convert/BatchDriver.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #include "core/HandOffList.h"
@@ -23,11 +26,10 @@ std::string Format2(const char* pattern, long long a, long long b) {
   return text;
 }
 
-// True when writing dest would overwrite the source itself.
-bool IsSameFile(const std::string& source, const std::string& dest) {
-  if (source == dest) return true;
-  std::error_code error;
-  return std::filesystem::equivalent(source, dest, error) && !error;
+std::string NotedText(const char* heading, const std::vector<TBatchDriver::TNotedSource>& sources) {
+  std::string text = heading;
+  for (const auto& [source, reason] : sources) text += "\n" + source + ": " + reason;
+  return text;
 }
 
 }  // namespace
@@ -97,30 +99,66 @@ void TBatchDriver::ShowProgress(std::int32_t percent) {
   view_.SetApplicationTitle(Format2("%.2lld%% - %.2lld%%.", current, overall));
 }
 
-void TBatchDriver::NoteUnconverted(const std::string& source) { unconverted_.push_back(source); }
+void RequireOpenSource(const TSourceStream& source) {
+  if (!source.IsOpen()) throw EUnconverted("It cannot be opened as audio.");
+}
 
-void TBatchDriver::ConvertOne(TAudioFormat target, const TAInfo& info) {
-  // A destination that is the source itself would destroy it before it is read.
-  if (!CDMode && IsSameFile(info.Path, DestinationName(info, ExtensionOf(target)))) {
-    NoteUnconverted(info.Path);
-    return;
+void RequireAudio(const TPumpResult& pumped) {
+  if (pumped.SourceBytes == 0 && !pumped.Aborted) throw EUnconverted("It holds no audio.");
+}
+
+TPumpHooks TBatchDriver::PumpHooks(QWORD length) {
+  return {[this, length](std::uint64_t done) { ShowProgress(PercentOf(done, length)); },
+          [this] { view_.ProcessMessages(); }, [] { return AbortRequested; }};
+}
+
+void TBatchDriver::CommitResult(TResultFile& result, bool aborted) {
+  result.Commit();
+  result_complete_ = !aborted;
+}
+
+bool TBatchDriver::ConvertOne(TAudioFormat target, const TAInfo& info,
+                              const TBatchSources& sources) {
+  result_complete_ = false;
+  try {
+    // A result written over a source of this batch would destroy it before it is read,
+    // or after it was converted; the item is refused.
+    if (!CDMode && target != TAudioFormat::Unknown) {
+      const std::string dest = DestinationName(info, ExtensionOf(target));
+      if (sources.Holds(dest)) {
+        const TBatchSources itself({info.Path});
+        throw EUnconverted(itself.Holds(dest) ? "Its result would overwrite it."
+                                              : "Its result would overwrite " + dest +
+                                                    ", a source of this batch.");
+      }
+    }
+    switch (target) {
+      case TAudioFormat::WAV:
+        ConvertToWAV(info);
+        break;
+      case TAudioFormat::MP3:
+        ConvertToMP3(info);
+        break;
+      case TAudioFormat::WMA:
+        ConvertToWMA(info);
+        break;
+      case TAudioFormat::OGG:
+        ConvertToOGG(info);
+        break;
+      case TAudioFormat::Unknown:
+        break;
+    }
+  } catch (const EUnconverted& error) {
+    unconverted_.push_back({info.Path, error.what()});
+    return false;
   }
-  switch (target) {
-    case TAudioFormat::WAV:
-      ConvertToWAV(info);
-      break;
-    case TAudioFormat::MP3:
-      ConvertToMP3(info);
-      break;
-    case TAudioFormat::WMA:
-      ConvertToWMA(info);
-      break;
-    case TAudioFormat::OGG:
-      ConvertToOGG(info);
-      break;
-    case TAudioFormat::Unknown:
-      break;
-  }
+  return result_complete_;
+}
+
+void TBatchDriver::ReplaceSource(const std::string& source) {
+  // A source that is already gone needs no deleting.
+  if (::unlink(source.c_str()) != 0 && errno != ENOENT)
+    not_deleted_.push_back({source, std::string(std::strerror(errno)) + "."});
 }
 
 void TBatchDriver::ConvertList(TAudioFormat target, std::string_view folder, bool replace,
@@ -130,6 +168,10 @@ void TBatchDriver::ConvertList(TAudioFormat target, std::string_view folder, boo
     if (DestFolder.back() != '/') DestFolder += '/';
   }
   FileCount = static_cast<std::int32_t>(rows.size());
+  std::vector<std::string> source_paths;
+  if (!CDMode)
+    for (const TListRow& row : rows) source_paths.push_back(row.Path());
+  const TBatchSources sources(source_paths);
   for (std::int32_t i = 0; i < FileCount; ++i) {
     if (AbortRequested) break;
     FileIndex = i;
@@ -143,13 +185,9 @@ void TBatchDriver::ConvertList(TAudioFormat target, std::string_view folder, boo
     info.Comment = LimitText(row.Comment());
     info.Genre = LimitText(row.Genre());
     info.Year = LimitText(row.Year());
-    const std::size_t failures_before = unconverted_.size();
-    ConvertOne(target, info);
-    // A source is replaced only by a complete result: never after an abort or a failure.
-    if (replace && !CDMode && !AbortRequested && unconverted_.size() == failures_before) {
-      std::error_code error;
-      std::filesystem::remove(info.Path, error);
-    }
+    // A source is replaced only by a complete result: never after an abort, a failure, a
+    // refusal or a source without audio.
+    if (ConvertOne(target, info, sources) && replace && !CDMode) ReplaceSource(info.Path);
   }
   FinishBatch(true);
 }
@@ -173,24 +211,25 @@ void TBatchDriver::ConvertHandOffList() {
   if (target_text == "MP3") target = TAudioFormat::MP3;
   if (target_text == "WMA") target = TAudioFormat::WMA;
   if (target_text == "OGG") target = TAudioFormat::OGG;
+  const TBatchSources sources(HandOffList);
   for (std::int32_t i = 0; i < FileCount; ++i) {
     if (AbortRequested) break;
     FileIndex = i;
     view_.SetFileCounterText(Format2("File %lld of %lld.", i + 1, FileCount));
     TAInfo info;
     InspectSource(HandOffList[i], info);
-    if (target != TAudioFormat::Unknown) ConvertOne(target, info);
+    ConvertOne(target, info, sources);
   }
   FinishBatch(false);
 }
 
 void TBatchDriver::FinishBatch(bool set_title) {
   if (set_title) view_.SetApplicationTitle("Job's Done!");
-  if (!unconverted_.empty()) {
-    std::string text = "These files could not be converted:";
-    for (const std::string& source : unconverted_) text += "\n" + source;
-    view_.ShowMessage(text);
-  }
+  if (!unconverted_.empty())
+    view_.ShowMessage(NotedText("These files could not be converted:", unconverted_));
+  if (!not_deleted_.empty())
+    view_.ShowMessage(
+        NotedText("These files were converted but could not be deleted:", not_deleted_));
   view_.ShowMessage("Job's Done!");
   std::error_code error;
   std::filesystem::remove(program_folder_ + HandOffFileName, error);

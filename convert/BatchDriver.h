@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "bindings/BassHandles.h"
+#include "bindings/ChunkPump.h"
+#include "convert/BatchSources.h"
 #include "convert/ConvertView.h"
+#include "convert/ResultFile.h"
 #include "core/AInfo.h"
 #include "core/AudioFormat.h"
 #include "core/ListRow.h"
@@ -67,17 +70,34 @@ class TBatchDriver {
   std::int32_t ChooseWMABitrate(std::int32_t rate, bool mono) const;
   void LameProgress(TLameCoder& sender, std::uint16_t percent_complete);
 
-  // A source that gave no result; named in one message before "Job's Done!".
-  void NoteUnconverted(const std::string& source);
-  const std::vector<std::string>& Unconverted() const { return unconverted_; }
+  // A source and why it gave no result (or why it was kept): named before "Job's Done!".
+  struct TNotedSource {
+    std::string Source;
+    std::string Reason;
+    bool operator==(const TNotedSource&) const = default;
+  };
+  const std::vector<TNotedSource>& Unconverted() const { return unconverted_; }
+  const std::vector<TNotedSource>& NotDeleted() const { return not_deleted_; }
   // Percentage of done bytes of length, truncated toward zero.
   static std::int32_t PercentOf(QWORD done, QWORD length);
 
  private:
-  void ConvertOne(TAudioFormat target, const TAInfo& info);
+  // Converts one item; true when its result is complete (not aborted, nothing failed).
+  bool ConvertOne(TAudioFormat target, const TAInfo& info, const TBatchSources& sources);
+  void ReplaceSource(const std::string& source);
   void FinishBatch(bool set_title);
+  // What the chunk pump of a writer reports to and asks of this batch.
+  TPumpHooks PumpHooks(QWORD length);
+  // Gives a result its final name; it counts as complete unless it was cut short by Abort.
+  void CommitResult(TResultFile& result, bool aborted);
 
   TConvertView& view_;
   std::string program_folder_;
-  std::vector<std::string> unconverted_;
+  std::vector<TNotedSource> unconverted_;
+  std::vector<TNotedSource> not_deleted_;
+  bool result_complete_ = false;
 };
+
+// A source stream that did not open, or a source that decoded to no audio, gives no result.
+void RequireOpenSource(const TSourceStream& source);
+void RequireAudio(const TPumpResult& pumped);

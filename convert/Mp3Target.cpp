@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -61,6 +60,10 @@ void RequestAbort() {
 void TBatchDriver::ConvertToMP3(TAInfo info) {
   const std::string dest = DestinationName(info, ".mp3");
   view_.SetCurrentFileText(dest);
+  // The coder writes the result's temporary file by its name.
+  TResultFile result(dest);
+  result.CloseHandle();
+  bool any_audio = false;
   {
     const auto coder = std::make_unique<TLameCoder>();
     const TRunningCoderScope running(*coder);
@@ -69,12 +72,13 @@ void TBatchDriver::ConvertToMP3(TAInfo info) {
       coder->CDDrive = CDDrive;
       coder->CDTrack = CDTrackNumber(info.Path);
     }
-    coder->OnProgress = [this](TLameCoder& sender, std::uint16_t percent) {
+    coder->OnProgress = [this, &any_audio](TLameCoder& sender, std::uint16_t percent) {
+      any_audio = true;
       LameProgress(sender, percent);
     };
     coder->ProcessMessages = [this] { view_.ProcessMessages(); };
     coder->SetInputFiles({info.Path});
-    coder->SetOutputFiles({dest});
+    coder->SetOutputFiles({result.TempPath()});
     coder->SetEnableVBR(Settings.IsVBR());
     coder->SetWriteVBRHeader(Settings.IsVBR());
     coder->SetBitrate(static_cast<std::uint32_t>(Settings.MP3Bitrate));
@@ -82,13 +86,18 @@ void TBatchDriver::ConvertToMP3(TAInfo info) {
     try {
       coder->EncodeFiles();
     } catch (const ELameSourceError&) {
-      // Nothing was written: the batch names the source at its end and goes on.
-      NoteUnconverted(info.Path);
-      return;
+      throw EUnconverted("It cannot be opened as audio.");
+    } catch (const ELameWriteError& error) {
+      throw EResultError("write", dest, error.SystemError);
+    } catch (const ELameOutputError& error) {
+      throw EResultError("create", dest, error.SystemError);
     }
   }
-  std::error_code error;
-  if (std::filesystem::is_regular_file(dest, error)) SaveItemTag(info, dest);
+  // The coder neither clears nor tests the flag; Abort sets it together with the coder's own.
+  const bool aborted = AbortRequested;
+  if (!any_audio && !aborted) throw EUnconverted("It holds no audio.");
+  SaveItemTag(info, result.TempPath());
+  CommitResult(result, aborted);
 }
 
 void TBatchDriver::LameProgress(TLameCoder&, std::uint16_t percent_complete) {

@@ -1,8 +1,6 @@
 // The OGG target: the source's PCM through the encoder module "Vorbis.so"; the program
 // writes the Ogg bytes the module returns, in order, and nothing else.
-#include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -10,50 +8,15 @@
 #include "bindings/VorbisDll.h"
 #include "convert/BatchDriver.h"
 #include "convert/OggRecords.h"
-#include "convert/Pcm16Reader.h"
 
 namespace {
 
-// The output file. One that never received a byte is no Ogg stream at all, so closing
-// removes it.
-class TOggOutput {
- public:
-  explicit TOggOutput(std::string path)
-      : path_(std::move(path)), file_(std::fopen(path_.c_str(), "wb")) {
-    if (!file_) throw std::runtime_error("Cannot create file " + path_ + ".");
-  }
-  ~TOggOutput() {
-    std::fclose(file_);
-    if (bytes_ == 0) {
-      std::error_code error;
-      std::filesystem::remove(path_, error);
-    }
-  }
-  TOggOutput(const TOggOutput&) = delete;
-  TOggOutput& operator=(const TOggOutput&) = delete;
-
-  bool TryWrite(std::span<const std::uint8_t> bytes) {
-    bytes_ += bytes.size();
-    return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
-  }
-  void Write(std::span<const std::uint8_t> bytes) {
-    if (!TryWrite(bytes))
-      throw std::runtime_error("Cannot write the OGG file: the disk may be full.");
-  }
-
- private:
-  std::string path_;
-  std::FILE* file_;
-  std::uint64_t bytes_ = 0;
-};
-
-// One encoder of the module. If it is not closed by Close(), its destructor ends the
-// stream into the output, so the file is a closed stream on every way out.
+// One encoder of the module; it is closed on every way out.
 class TVorbisEncoder {
  public:
   TVorbisEncoder(const TVorbisEntryPoints& module, const TVorbisEncFormat& format,
-                 const TVorbisEncTags& tags, TOggOutput& output)
-      : module_(module), output_(output) {
+                 const TVorbisEncTags& tags)
+      : module_(module) {
     std::uint32_t nominal_bitrate = 0;
     std::uint32_t buffer_size = 0;
     if (module_.EncOpen(&format, &tags, &nominal_bitrate, &buffer_size, &handle_) != VbOk ||
@@ -66,7 +29,7 @@ class TVorbisEncoder {
     open_ = true;
   }
   ~TVorbisEncoder() {
-    if (open_) output_.TryWrite(CloseStream().first);
+    if (open_) CloseStream();
   }
   TVorbisEncoder(const TVorbisEncoder&) = delete;
   TVorbisEncoder& operator=(const TVorbisEncoder&) = delete;
@@ -100,10 +63,22 @@ class TVorbisEncoder {
   }
 
   const TVorbisEntryPoints& module_;
-  TOggOutput& output_;
   std::uint32_t handle_ = 0;
   bool open_ = false;
   std::vector<std::uint8_t> buffer_;
+};
+
+// Writes the Ogg bytes the encoder returns, in order; finishing ends the stream, so an
+// aborted result is a properly closed stream of the audio so far.
+class TOggSink : public TChunkSink {
+ public:
+  TOggSink(TVorbisEncoder& encoder, TResultFile& result) : encoder_(encoder), result_(result) {}
+  void Write(std::span<const std::uint8_t> pcm) override { result_.Write(encoder_.Write(pcm)); }
+  void Finish(bool) override { result_.Write(encoder_.Close()); }
+
+ private:
+  TVorbisEncoder& encoder_;
+  TResultFile& result_;
 };
 
 std::string TimeOfDayText() {
@@ -129,32 +104,22 @@ void TBatchDriver::ConvertToOGG(TAInfo info) {
     throw std::runtime_error(
         "OGG output is not available: the Vorbis encoder module Vorbis.so in the program folder "
         "lacks its encoder.");
-  TOggOutput output(dest);
+  TResultFile result(dest);
   AbortRequested = false;
   TBassSession bass(nullptr);
   const TSourceStream source = OpenSourceStream(info);
-  // A source that cannot be opened leaves no output behind; the batch names it at the end.
-  if (!source.IsOpen()) {
-    NoteUnconverted(info.Path);
-    return;
-  }
+  RequireOpenSource(source);
   const TOggTagTexts texts{info.Artist, info.Album,      info.Title,     info.Comment,
                            info.Genre,  "Sonivert 2003", TimeOfDayText()};
   const TVorbisEncFormat format =
       MakeVorbisEncFormat(source.Channels, source.SampleRate, Settings.OGGQuality);
   const TVorbisEncTags tags = MakeVorbisEncTags(texts);
-  TVorbisEncoder encoder(VorbisDll().Entries(), format, tags, output);
+  TVorbisEncoder encoder(VorbisDll().Entries(), format, tags);
+  TOggSink sink(encoder, result);
 
-  TPcm16Reader reader(source.Stream.get(), source.EightBit, encoder.BufferSize());
-  QWORD done = 0;
-  for (auto pcm = reader.Next(); !pcm.empty(); pcm = reader.Next()) {
-    output.Write(encoder.Write(pcm));
-    done += reader.SourceBytes();
-    ShowProgress(PercentOf(done, source.Length));
-    view_.ProcessMessages();
-    // An aborted file still ends with a properly closed stream.
-    if (AbortRequested) break;
-  }
-  output.Write(encoder.Close());
+  TChunkReader reader(source.Stream.get(), source.EightBit, true, encoder.BufferSize());
+  const TPumpResult pumped = PumpChunks(reader, sink, PumpHooks(source.Length));
+  RequireAudio(pumped);
   ShowProgress(100);
+  CommitResult(result, pumped.Aborted);
 }

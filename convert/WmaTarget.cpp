@@ -1,36 +1,45 @@
 // The WMA target: the source's PCM through the audio layer's WMA encoder, which writes the
 // file itself, with the item's texts as six attributes.
-#include <span>
-#include <stdexcept>
+#include <cerrno>
 
 #include "convert/BatchDriver.h"
-#include "convert/Pcm16Reader.h"
 #include "convert/WmaBitrate.h"
 
 namespace {
 
-// The encoder of one output file; closing it finishes the file with the audio written so far.
-class TWmaOutput {
+// The encoder of one result; it writes the result's temporary file by its name. Finishing
+// closes it with the audio written so far; an encoder left unfinished is closed all the same.
+class TWmaSink : public TChunkSink {
  public:
-  TWmaOutput(DWORD rate, bool mono, DWORD bitrate, const std::string& path)
-      : handle_(BASS_WMA_EncodeOpenFile(rate, BASS_WMA_ENCODE_TAGS | (mono ? BASS_SAMPLE_MONO : 0),
-                                        bitrate, path.c_str())) {
-    if (!handle_) throw std::runtime_error("Cannot create file " + path + ".");
+  TWmaSink(DWORD rate, bool mono, DWORD bitrate, const TResultFile& result)
+      : dest_(result.FinalPath()),
+        handle_(BASS_WMA_EncodeOpenFile(rate, BASS_WMA_ENCODE_TAGS | (mono ? BASS_SAMPLE_MONO : 0),
+                                        bitrate, result.TempPath().c_str())) {
+    if (!handle_) throw EResultError("create", dest_, errno);
   }
-  ~TWmaOutput() { BASS_WMA_EncodeClose(handle_); }
-  TWmaOutput(const TWmaOutput&) = delete;
-  TWmaOutput& operator=(const TWmaOutput&) = delete;
+  ~TWmaSink() override {
+    if (handle_) BASS_WMA_EncodeClose(handle_);
+  }
+  TWmaSink(const TWmaSink&) = delete;
+  TWmaSink& operator=(const TWmaSink&) = delete;
 
   void SetTag(const char* name, const std::string& text) {
     BASS_WMA_EncodeSetTag(handle_, name, text.c_str());
   }
   void EndTags() { BASS_WMA_EncodeSetTag(handle_, nullptr, nullptr); }
-  void Write(std::span<const std::uint8_t> pcm) {
+
+  void Write(std::span<const std::uint8_t> pcm) override {
     if (!BASS_WMA_EncodeWrite(handle_, pcm.data(), static_cast<DWORD>(pcm.size())))
-      throw std::runtime_error("Cannot write the WMA file: the disk may be full.");
+      throw EResultError("write", dest_, errno);
+  }
+  void Finish(bool) override {
+    const HWMENCODE handle = handle_;
+    handle_ = 0;
+    if (!BASS_WMA_EncodeClose(handle)) throw EResultError("write", dest_, errno);
   }
 
  private:
+  std::string dest_;
   HWMENCODE handle_;
 };
 
@@ -42,33 +51,26 @@ void TBatchDriver::ConvertToWMA(TAInfo info) {
   AbortRequested = false;
   TBassSession bass(&view_);
   const TSourceStream source = OpenSourceStream(info);
-  // A source that cannot be opened gets no output; the batch names it at the end.
-  if (!source.IsOpen()) {
-    NoteUnconverted(info.Path);
-    return;
-  }
+  RequireOpenSource(source);
   const bool mono = source.Channels == 1;
   const std::int32_t bitrate = ChooseWMABitrate(static_cast<std::int32_t>(source.SampleRate), mono);
-  TWmaOutput output(source.SampleRate, mono, static_cast<DWORD>(bitrate), dest);
-  output.SetTag("Title", info.Title);
-  output.SetTag("Author", info.Artist);
-  output.SetTag("Description", info.Comment);
-  output.SetTag("WM/AlbumTitle", info.Album);
-  output.SetTag("WM/Genre", info.Genre);
-  output.SetTag("WM/Year", info.Year);
-  output.EndTags();
+  TResultFile result(dest);
+  result.CloseHandle();
+  TWmaSink sink(source.SampleRate, mono, static_cast<DWORD>(bitrate), result);
+  sink.SetTag("Title", info.Title);
+  sink.SetTag("Author", info.Artist);
+  sink.SetTag("Description", info.Comment);
+  sink.SetTag("WM/AlbumTitle", info.Album);
+  sink.SetTag("WM/Genre", info.Genre);
+  sink.SetTag("WM/Year", info.Year);
+  sink.EndTags();
 
-  TPcm16Reader reader(source.Stream.get(), source.EightBit, 10240);
-  QWORD done = 0;
-  for (auto pcm = reader.Next(); !pcm.empty(); pcm = reader.Next()) {
-    output.Write(pcm);
-    done += reader.SourceBytes();
-    ShowProgress(PercentOf(done, source.Length));
-    view_.ProcessMessages();
-    // An aborted file is finished with the audio so far, without the 100 % mark.
-    if (AbortRequested) return;
-  }
-  ShowProgress(100);
+  TChunkReader reader(source.Stream.get(), source.EightBit, true, 10240);
+  const TPumpResult pumped = PumpChunks(reader, sink, PumpHooks(source.Length));
+  RequireAudio(pumped);
+  // An aborted file is finished with the audio so far, without the 100 % mark.
+  if (!pumped.Aborted) ShowProgress(100);
+  CommitResult(result, pumped.Aborted);
 }
 
 std::int32_t TBatchDriver::ChooseWMABitrate(std::int32_t rate, bool mono) const {

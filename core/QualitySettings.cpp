@@ -6,13 +6,11 @@
 
 #include "core/AtomicFile.h"
 
+#include "core/ByteOrder.h"
+
 namespace {
-void PutLe32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-std::uint32_t GetLe32(const std::uint8_t* at) {
-  return at[0] | (at[1] << 8) | (at[2] << 16) | (std::uint32_t(at[3]) << 24);
-}
+void PutLe32(std::uint8_t* at, std::uint32_t value) { SetLe(at, value, 4); }
+std::uint32_t GetLe32(const std::uint8_t* at) { return static_cast<std::uint32_t>(GetLe(at, 4)); }
 }  // namespace
 
 std::array<std::uint8_t, QualitySettingsSize> EncodeQualitySettings(const TQualitySettings& s) {

@@ -22,10 +22,21 @@ class ELameSourceError : public ELameError {
   using ELameError::ELameError;
 };
 
+// The output file cannot be written; SystemError is the system's reason (an errno value).
+class ELameWriteError : public ELameError {
+ public:
+  ELameWriteError(const std::string& message, int system_error)
+      : ELameError(message), SystemError(system_error) {}
+  int SystemError;
+};
+
 // The output file cannot be created; the run leaves at once, without OnEndFile.
+// SystemError is the system's reason (an errno value).
 class ELameOutputError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  ELameOutputError(const std::string& message, int system_error)
+      : std::runtime_error(message), SystemError(system_error) {}
+  int SystemError;
 };
 
 enum class TLameMode { STEREO, JSTEREO, DUALCHANNEL, MONO };

@@ -1,15 +1,17 @@
 // TLameCoder's encoding run: each source decoded through the audio layer and encoded
 // chunk by chunk into its MP3 file.
-#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "bindings/BassHandles.h"
+#include "bindings/ChunkPump.h"
 #include "core/AudioFormat.h"
+#include "core/FileCloser.h"
 #include "lamecoder/LameCoder.h"
 
 // The audio layer delivers little-endian samples; the encoder takes them as they come.
@@ -71,34 +73,61 @@ class TEncoderStream {
   std::vector<std::uint8_t> output_;
 };
 
-struct TFileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // The MP3 file being written. Unbuffered, so a write that falls short is seen at once
 // and not only when the file is closed.
 class TMp3Output {
  public:
   explicit TMp3Output(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
-    if (!file_) throw ELameOutputError("Cannot create file " + path + ".");
+    if (!file_) throw ELameOutputError("Cannot create file " + path + ".", errno);
     std::setvbuf(file_.get(), nullptr, _IONBF, 0);
   }
-  bool Write(const std::uint8_t* bytes, std::size_t count) {
-    return std::fwrite(bytes, 1, count, file_.get()) == count;
+  // Raises ELameWriteError with message unless all bytes are written.
+  void Write(const std::uint8_t* bytes, std::size_t count, const char* message) {
+    if (std::fwrite(bytes, 1, count, file_.get()) != count) throw ELameWriteError(message, errno);
   }
   // The stream's output starts the file, so its first frame is at offset 0.
-  bool WriteOverFirstFrame(const std::vector<std::uint8_t>& frame) {
-    if (frame.empty()) return true;
+  void WriteOverFirstFrame(const std::vector<std::uint8_t>& frame, const char* message) {
+    if (frame.empty()) return;
     const long end = std::ftell(file_.get());
-    const bool written = end >= 0 && static_cast<std::size_t>(end) >= frame.size() &&
-                         std::fseek(file_.get(), 0, SEEK_SET) == 0 &&
-                         Write(frame.data(), frame.size());
-    std::fseek(file_.get(), 0, SEEK_END);
-    return written;
+    if (end < 0 || static_cast<std::size_t>(end) < frame.size() ||
+        std::fseek(file_.get(), 0, SEEK_SET) != 0)
+      throw ELameWriteError(message, errno);
+    Write(frame.data(), frame.size(), message);
+    if (std::fseek(file_.get(), 0, SEEK_END) != 0) throw ELameWriteError(message, errno);
+  }
+  // A failing close may mean that earlier writes were lost.
+  void Close(const char* message) {
+    if (std::fclose(file_.release()) != 0) throw ELameWriteError(message, errno);
   }
 
  private:
-  std::unique_ptr<std::FILE, TFileCloser> file_;
+  TFilePtr file_;
+};
+
+// The encoder's side of the chunk pump: each chunk is encoded and its MP3 bytes written.
+// Finishing flushes the encoder, also after an abort: it still holds the end of the last
+// frames it began, and without them the file would end in half a frame.
+class TMp3Sink : public TChunkSink {
+ public:
+  TMp3Sink(TEncoderStream& encoder, TMp3Output& output) : encoder_(encoder), output_(output) {}
+  void Write(std::span<const std::uint8_t> chunk) override {
+    // The chunk holds whole 16-bit samples, aligned as the reader's buffer is.
+    const std::uint32_t bytes = encoder_.Encode(reinterpret_cast<const std::int16_t*>(chunk.data()),
+                                                static_cast<std::uint32_t>(chunk.size() / 2));
+    output_.Write(encoder_.Output(), bytes, "MP3 File Write Error");
+  }
+  void Finish(bool) override {
+    const std::uint32_t bytes = encoder_.Flush();
+    output_.Write(encoder_.Output(), bytes, "MP3 File Write error");
+    // The VBR header's frame counts and seek table are known only now; an aborted file
+    // gets one too, so players judge its shorter length right.
+    output_.WriteOverFirstFrame(encoder_.VBRHeaderFrame(), "MP3 File Write error");
+    output_.Close("MP3 File Write error");
+  }
+
+ private:
+  TEncoderStream& encoder_;
+  TMp3Output& output_;
 };
 
 // Percent of length done, truncated toward zero, as the 16-bit figure the event takes.
@@ -206,40 +235,15 @@ bool TLameCoder::EncodeFile(std::size_t index) {
   // A mono chunk is half the encoder's largest, as the encoder counts both channels.
   const std::uint32_t chunk_bytes =
       mode_ == BE_MP3_MODE_MONO ? encoder->ChunkSamples() : encoder->ChunkSamples() * 2;
-  std::vector<std::int16_t> samples(chunk_bytes / 2);
-  // The encoder takes 16-bit samples only: 8-bit sources are read into their own buffer
-  // and widened, one 8-bit byte to one 16-bit sample.
-  std::vector<std::uint8_t> narrow(eight_bit ? samples.size() : 0);
-  std::uint64_t done = 0;
-  // Reads the next chunk; returns the 16-bit bytes now in samples, or the layer's -1.
-  auto read_chunk = [&]() -> std::int32_t {
-    if (!eight_bit) return BASS_ChannelGetData(stream.get(), samples.data(), chunk_bytes);
-    const std::int32_t n =
-        BASS_ChannelGetData(stream.get(), narrow.data(), static_cast<DWORD>(narrow.size()));
-    if (n < 0) return n;
-    const auto count = std::min(static_cast<std::size_t>(n), narrow.size());
-    for (std::size_t k = 0; k < count; ++k)
-      samples[k] = static_cast<std::int16_t>((narrow[k] - 128) * 256);
-    return static_cast<std::int32_t>(count * 2);
-  };
-
-  std::int32_t n = read_chunk();
-  while (n >= 0 && n % 2 == 0) {
-    const std::uint32_t bytes = encoder->Encode(samples.data(), static_cast<std::uint32_t>(n / 2));
-    if (!output.Write(encoder->Output(), bytes)) throw ELameError("MP3 File Write Error");
-    done += static_cast<std::uint32_t>(eight_bit ? n / 2 : n);  // in source bytes, as length
+  TChunkReader reader(stream.get(), eight_bit, true, chunk_bytes);
+  TMp3Sink sink(*encoder, output);
+  TPumpHooks hooks;
+  // Done counts source bytes, as the length does.
+  hooks.Progress = [&](std::uint64_t done) {
     if (OnProgress) OnProgress(*this, PercentDone(done, length));
-    LetMessagesRun();
-    if (abort_requested_) break;
-    n = read_chunk();
-  }
-  // Flushed after an abort too: the encoder still holds the end of the last frames it
-  // began, and without them the file would end in half a frame.
-  const std::uint32_t bytes = encoder->Flush();
-  if (!output.Write(encoder->Output(), bytes)) throw ELameError("MP3 File Write error");
-  // The VBR header's frame counts and seek table are known only now; an aborted file
-  // gets one too, so players judge its shorter length right.
-  if (!output.WriteOverFirstFrame(encoder->VBRHeaderFrame()))
-    throw ELameError("MP3 File Write error");
+  };
+  hooks.ProcessMessages = [this] { LetMessagesRun(); };
+  hooks.AbortRequested = [this] { return abort_requested_; };
+  PumpChunks(reader, sink, hooks);
   return abort_requested_;
 }

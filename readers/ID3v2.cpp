@@ -162,6 +162,16 @@ std::string GenreText(std::string text) {
 }
 }  // namespace
 
+std::uint64_t ID3v2TagSize(TByteSpan header, std::uint64_t file_size) {
+  if (!BytesAre(header, 0, "ID3") || header.size() < kHeaderSize) return 0;
+  // The size's 7-bit groups are taken as they stand; a size with a top bit set is
+  // nonsense and ends up larger than the file.
+  std::uint64_t size =
+      kHeaderSize + header[6] * 2097152ull + header[7] * 16384ull + header[8] * 128ull + header[9];
+  if ((header[5] & kFooterFlag) != 0) size += 10;
+  return size > file_size ? 0 : size;
+}
+
 TID3v2::TID3v2() { Clear(); }
 
 void TID3v2::Clear() {
@@ -184,12 +194,8 @@ bool TID3v2::ReadTag(const std::string& path) {
   tag_found_ = true;
   tag_version_ = header[3];
   const std::uint8_t flags = header[5];
-  // The size's 7-bit groups are taken as they stand; a size with a top bit set is
-  // nonsense and ends up larger than the file.
-  std::uint64_t size =
-      kHeaderSize + header[6] * 2097152ull + header[7] * 16384ull + header[8] * 128ull + header[9];
-  if ((flags & kFooterFlag) != 0) size += 10;
-  if (size > file.Size()) return true;
+  const std::uint64_t size = ID3v2TagSize(header, file.Size());
+  if (size == 0) return true;
   tag_size_ = static_cast<std::int32_t>(size);
   if (tag_version_ < 2 || tag_version_ > 4) return true;
 

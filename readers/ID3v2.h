@@ -6,6 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "readers/FileBytes.h"
+
+// The bytes an ID3v2 tag takes at the start of a file, from its 10-byte header: the four
+// size bytes (taken whole), the header, and a footer when its flag is set; 0 when the header
+// is not an ID3v2 header or the size exceeds file_size.
+std::uint64_t ID3v2TagSize(TByteSpan header, std::uint64_t file_size);
+
 class TID3v2 {
  public:
   TID3v2();

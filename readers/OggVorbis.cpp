@@ -7,6 +7,7 @@
 
 #include "readers/FileBytes.h"
 #include "readers/FileCursor.h"
+#include "readers/ID3v2.h"
 #include "readers/VorbisComments.h"
 
 namespace {
@@ -34,12 +35,8 @@ constexpr std::size_t SearchBlockSize = 251;
 // than the file holds.
 std::uint64_t Id3v2Size(const TFileBytes& file) {
   TBytes head;
-  if (!file.ReadExactAt(0, 10, head) || !BytesAre(head, 0, "ID3")) return 0;
-  // The size bytes are taken whole, as the reader always has.
-  std::uint64_t size = (std::uint64_t{head[6]} << 21) + (std::uint64_t{head[7]} << 14) +
-                       (std::uint64_t{head[8]} << 7) + head[9] + 10;
-  if (head[5] & 0x10) size += 10;  // footer
-  return size > file.Size() ? 0 : size;
+  if (!file.ReadExactAt(0, 10, head)) return 0;
+  return ID3v2TagSize(head, file.Size());
 }
 
 // The low 32 bits of the granule position of the last page that starts in the last

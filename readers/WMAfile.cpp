@@ -5,33 +5,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/AsfGuids.h"
 #include "core/Text.h"
 #include "readers/FileBytes.h"
 #include "readers/FileCursor.h"
 
 namespace {
-using TGuid = std::array<std::uint8_t, 16>;
-
-constexpr std::uint8_t HexValue(char c) {
-  return static_cast<std::uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10);
-}
-constexpr std::uint8_t HexByte(std::string_view text, std::size_t at) {
-  return static_cast<std::uint8_t>(HexValue(text[at]) << 4 | HexValue(text[at + 1]));
-}
-// An identifier given in its usual text form, as its 16 bytes stand in the file: the first
-// three groups little-endian, the last two in order.
-constexpr TGuid GuidOf(std::string_view text) {
-  return {HexByte(text, 6),  HexByte(text, 4),  HexByte(text, 2),  HexByte(text, 0),
-          HexByte(text, 11), HexByte(text, 9),  HexByte(text, 16), HexByte(text, 14),
-          HexByte(text, 19), HexByte(text, 21), HexByte(text, 24), HexByte(text, 26),
-          HexByte(text, 28), HexByte(text, 30), HexByte(text, 32), HexByte(text, 34)};
-}
-
-constexpr TGuid HeaderObject = GuidOf("75B22630-668E-11CF-A6D9-00AA0062CE6C");
-constexpr TGuid FileProperties = GuidOf("8CABDCA1-A947-11CF-8EE4-00C00C205365");
-constexpr TGuid StreamProperties = GuidOf("B7DC0791-A9B7-11CF-8EE6-00C00C205365");
-constexpr TGuid ContentDescription = GuidOf("75B22633-668E-11CF-A6D9-00AA0062CE6C");
-constexpr TGuid ExtendedContentDescription = GuidOf("D2D0A440-E307-11D2-97F0-00A0C95EA850");
+using TGuid = TAsfGuid;
+constexpr TGuid HeaderObject = AsfHeaderObject;
+constexpr TGuid FileProperties = AsfFileProperties;
+constexpr TGuid StreamProperties = AsfStreamProperties;
+constexpr TGuid ContentDescription = AsfContentDescription;
+constexpr TGuid ExtendedContentDescription = AsfExtendedContentDescription;
 
 // An object's identifier and 64-bit size.
 constexpr std::uint64_t ObjectHeaderSize = 24;

@@ -136,6 +136,8 @@ void TFormConvert::Guarded(const std::function<void()>& step) {
   } catch (const std::exception& error) {
     stopped_by_error_ = true;
     ProgramShell().ShowError(error.what());
+    // A script that started the batch must not wait for a window nobody will close.
+    if (ProgramShell().Unattended()) HideAndTerminate();
   }
 }
 

@@ -19,6 +19,9 @@ class TProgramShell {
   virtual const std::string& Title() const = 0;
   virtual void SetTitle(const std::string& title) = 0;
 
+  // Unattended use: message boxes close themselves, so nobody is there to end the program.
+  virtual bool Unattended() const = 0;
+
   // Ends the program: at once when the message loop runs, else before it starts.
   virtual void Terminate() = 0;
   virtual bool Terminated() const = 0;

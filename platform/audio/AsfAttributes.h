@@ -1,5 +1,5 @@
 #pragma once
-// Text attributes of a finished ASF file, added to its header after the audio is written.
+// Text attributes of an ASF file, added to its header as the header is written.
 // The names "Title", "Author", "Copyright", "Description" and "Rating" go into the content
 // description object, every other name into the extended content description object, which
 // is where WMA players and tag readers look for them.
@@ -13,6 +13,7 @@ using TAsfAttributes = std::vector<std::pair<std::string, std::string>>;
 // Whether a name and text fit into an ASF text field (16-bit byte counts in UTF-16).
 bool FitsAsfTextField(const std::string& text);
 
-// Inserts the attributes into the header of the ASF file at path, which must not hold any
-// yet. False when the file is not a readable ASF file or cannot be rewritten.
-bool InsertAsfAttributes(const std::string& path, const TAsfAttributes& attributes);
+// Adds the attributes to the header object at the start of bytes (what follows the header
+// moves on), which must not hold any yet; the file size it states grows to match. False,
+// with bytes unchanged, when they do not start with a whole, sound header object.
+bool AddAsfAttributes(std::string& bytes, const TAsfAttributes& attributes);

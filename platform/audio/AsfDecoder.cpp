@@ -13,31 +13,18 @@ extern "C" {
 #include <vector>
 
 #include "platform/audio/Decoder.h"
+#include "platform/audio/LibavHandles.h"
 
 namespace {
 
 struct FormatCloser {
   void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
 };
-struct CodecFreer {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct SwrFreer {
-  void operator()(SwrContext* c) const { swr_free(&c); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
 
 class TAsfDecoder : public TDecoder {
  public:
-  TAsfDecoder(std::unique_ptr<AVFormatContext, FormatCloser> format,
-              std::unique_ptr<AVCodecContext, CodecFreer> codec,
-              std::unique_ptr<SwrContext, SwrFreer> resampler, int stream_index, int channels,
-              std::uint64_t frames)
+  TAsfDecoder(std::unique_ptr<AVFormatContext, FormatCloser> format, TCodecPtr codec,
+              TSwrPtr resampler, int stream_index, int channels, std::uint64_t frames)
       : format_(std::move(format)),
         codec_(std::move(codec)),
         resampler_(std::move(resampler)),
@@ -98,10 +85,10 @@ class TAsfDecoder : public TDecoder {
   }
 
   std::unique_ptr<AVFormatContext, FormatCloser> format_;
-  std::unique_ptr<AVCodecContext, CodecFreer> codec_;
-  std::unique_ptr<SwrContext, SwrFreer> resampler_;
-  std::unique_ptr<AVPacket, PacketFreer> packet_;
-  std::unique_ptr<AVFrame, FrameFreer> frame_;
+  TCodecPtr codec_;
+  TSwrPtr resampler_;
+  TPacketPtr packet_;
+  TFramePtr frame_;
   int stream_index_;
   bool draining_ = false;
   bool finished_ = false;
@@ -122,7 +109,7 @@ std::unique_ptr<TDecoder> OpenAsfDecoder(const std::string& path) {
   const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
   if (index < 0 || !decoder) return nullptr;
   AVStream* stream = format->streams[index];
-  std::unique_ptr<AVCodecContext, CodecFreer> codec(avcodec_alloc_context3(decoder));
+  TCodecPtr codec(avcodec_alloc_context3(decoder));
   if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0 ||
       avcodec_open2(codec.get(), decoder, nullptr) < 0)
     return nullptr;
@@ -135,7 +122,7 @@ std::unique_ptr<TDecoder> OpenAsfDecoder(const std::string& path) {
   if (swr_alloc_set_opts2(&raw_swr, &out_layout, AV_SAMPLE_FMT_S16, codec->sample_rate,
                           &codec->ch_layout, codec->sample_fmt, codec->sample_rate, 0, nullptr) < 0)
     return nullptr;
-  std::unique_ptr<SwrContext, SwrFreer> resampler(raw_swr);
+  TSwrPtr resampler(raw_swr);
   if (swr_init(resampler.get()) < 0) return nullptr;
 
   // The container's play time gives the length; it is the mark for 100 %.

@@ -73,8 +73,13 @@ BOOL BASS_StreamFree(HSTREAM handle);
 // WMA encoding: a 0-terminated list of bitrates in bit/s for the rate and channels
 // (flags BASS_SAMPLE_MONO for one), or null; the list stays valid until the next call.
 const DWORD* BASS_WMA_EncodeGetRates(DWORD freq, DWORD flags);
+// Rates below 8000 Hz are encoded at 8000 Hz. Opening, writing and closing report a
+// failure (0 or FALSE) with the system's reason in errno: a file that cannot be created or
+// written, EINVAL for what the encoder refuses, EIO for an encoder fault.
 HWMENCODE BASS_WMA_EncodeOpenFile(DWORD freq, DWORD flags, DWORD bitrate, const char* file);
 // One attribute; name and text null end the tags. Texts are UTF-8.
 BOOL BASS_WMA_EncodeSetTag(HWMENCODE handle, const char* name, const char* text);
 BOOL BASS_WMA_EncodeWrite(HWMENCODE handle, const void* buffer, DWORD length);
-void BASS_WMA_EncodeClose(HWMENCODE handle);
+// Finishes the file with the audio written so far and frees the encoder; TRUE only when the
+// whole file was written.
+BOOL BASS_WMA_EncodeClose(HWMENCODE handle);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "app/Application.h"
+#include "bindings/VorbisDll.h"
 #include "ui/ConvertDlg.h"
 
 class ConvertDlgTest : public QObject {
@@ -29,6 +30,17 @@ class ConvertDlgTest : public QObject {
       }
     });
     answerer_.start(10);
+  }
+
+  // OGG output without its encoder module is an error that stops the batch.
+  void StartBatchStoppedByAnError(TFormConvert& form, const QTemporaryDir& dir) {
+    const QString source = dir.filePath("in.wav");
+    QVERIFY(std::system(("sox -n -r 8000 -c 1 -b 16 " + source.toStdString() + " synth 1 sine 440")
+                            .c_str()) == 0);
+    VorbisDll().SetPath(dir.filePath("missing/Vorbis.so").toStdString());
+    TListRow row;
+    row.SubItems[1] = source.toStdString();
+    form.ConvertList(TAudioFormat::OGG, "", false, {row});
   }
 
  private slots:
@@ -86,15 +98,24 @@ class ConvertDlgTest : public QObject {
   }
 
   void anErrorStopsTheBatchAndThenTheCloseBoxEndsTheProgram() {
+    QTemporaryDir dir;
     TFormConvert form;
-    TListRow row;
-    row.SubItems[1] = "/nonexistent-folder/in.wav";
-    form.ConvertList(TAudioFormat::WAV, "/nonexistent-folder/out", false, {row});
+    StartBatchStoppedByAnError(form, dir);
     QCOMPARE(messages_.size(), 1);
-    QVERIFY(messages_[0].startsWith("Cannot create file"));
+    QVERIFY(messages_[0].startsWith("OGG output is not available"));
     QVERIFY(form.isVisible());
     form.close();
     QVERIFY(!form.isVisible());
+  }
+
+  void unattendedAnErrorEndsTheProgramOnceItsBoxHasClosed() {
+    qputenv("SONIVERT_MESSAGE_TIMEOUT", "0");
+    QTemporaryDir dir;
+    TFormConvert form;
+    StartBatchStoppedByAnError(form, dir);
+    qunsetenv("SONIVERT_MESSAGE_TIMEOUT");
+    QVERIFY(!form.isVisible());
+    QVERIFY(ProgramShell().Terminated());
   }
 };
 

@@ -1,11 +1,12 @@
-// Attributes added to the header of a finished ASF file: a real WMA file gains them and
-// still decodes; damaged headers are refused and left as they were.
+// Attributes added to the header of an ASF file: a real WMA file gains them and still
+// decodes; damaged headers are refused and left as they were.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 #include "bindings/BassHandles.h"
+#include "core/ByteOrder.h"
 #include "platform/audio/AsfAttributes.h"
 #include "readers/WMAfile.h"
 #include "test_support.h"
@@ -33,7 +34,7 @@ std::uint64_t DecodedBytes(const std::string& path) {
 }
 
 void PutLe64(std::string& bytes, std::size_t at, std::uint64_t value) {
-  for (int i = 0; i < 8; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+  SetLe(reinterpret_cast<std::uint8_t*>(bytes.data()) + at, value, 8);
 }
 
 }  // namespace
@@ -43,9 +44,11 @@ TEST(AsfAttributes, AreAddedToARealFileThatStillDecodes) {
   const std::string path = PlainWma(dir);
   const std::uint64_t decoded = DecodedBytes(path);
   ASSERT_GT(decoded, 0u);
-  ASSERT_TRUE(InsertAsfAttributes(
-      path,
+  std::string bytes = ReadFile(path);
+  ASSERT_TRUE(AddAsfAttributes(
+      bytes,
       {{"Title", "Tïtle ♫ 𝄞"}, {"Author", ""}, {"WM/AlbumTitle", "Album"}, {"WM/Year", "2001"}}));
+  WriteFile(path, bytes);
   EXPECT_EQ(DecodedBytes(path), decoded);
   TWMAfile reader;
   ASSERT_TRUE(reader.ReadInfo(path));
@@ -54,7 +57,7 @@ TEST(AsfAttributes, AreAddedToARealFileThatStillDecodes) {
   EXPECT_EQ(reader.Album(), "Album");
   EXPECT_EQ(reader.Year(), "2001");
   // A second insertion would duplicate them: refused.
-  EXPECT_FALSE(InsertAsfAttributes(path, {{"Title", "again"}}));
+  EXPECT_FALSE(AddAsfAttributes(bytes, {{"Title", "again"}}));
 }
 
 TEST(AsfAttributes, DamagedHeadersAreRefusedAndLeftUnchanged) {
@@ -77,10 +80,8 @@ TEST(AsfAttributes, DamagedHeadersAreRefusedAndLeftUnchanged) {
     SCOPED_TRACE(c.name);
     std::string bytes = good;
     c.damage(bytes);
-    const std::string path = dir.File("damaged.wma");
-    WriteFile(path, bytes);
-    EXPECT_FALSE(InsertAsfAttributes(path, {{"Title", "x"}}));
-    EXPECT_EQ(ReadFile(path), bytes);
+    const std::string before = bytes;
+    EXPECT_FALSE(AddAsfAttributes(bytes, {{"Title", "x"}}));
+    EXPECT_EQ(bytes, before);
   }
-  EXPECT_FALSE(InsertAsfAttributes(dir.File("missing.wma"), {{"Title", "x"}}));
 }

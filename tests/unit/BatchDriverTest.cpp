@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "convert/BatchDriver.h"
+#include "core/ByteOrder.h"
 #include "core/HandOffList.h"
 #include "test_support.h"
 
@@ -53,11 +54,10 @@ struct BatchTest : ::testing::Test {
 };
 
 std::uint32_t Le32At(const std::string& bytes, std::size_t at) {
-  return std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8 |
-         std::uint8_t(bytes[at + 2]) << 16 | std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
+  return static_cast<std::uint32_t>(GetLe(reinterpret_cast<const std::uint8_t*>(&bytes[at]), 4));
 }
 std::uint16_t Le16At(const std::string& bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
+  return static_cast<std::uint16_t>(GetLe(reinterpret_cast<const std::uint8_t*>(&bytes[at]), 2));
 }
 
 // The PCM bytes of a WAV file made by sox (its data chunk).
@@ -168,7 +168,8 @@ TEST_F(BatchTest, UnopenableSourcesLeaveNoOutputAndAreNamedOnce) {
   EXPECT_TRUE(std::filesystem::exists(dir.File("out/good.wav")));
   ASSERT_EQ(view.messages.size(), 2u);
   EXPECT_EQ(view.messages[0], "These files could not be converted:\n" + dir.File("missing.ogg") +
-                                  "\n" + dir.File("garbage.mp3"));
+                                  ": It cannot be opened as audio.\n" + dir.File("garbage.mp3") +
+                                  ": It cannot be opened as audio.");
   EXPECT_EQ(view.messages[1], "Job's Done!");
   // With "replace", only the source that was converted is deleted.
   EXPECT_TRUE(std::filesystem::exists(dir.File("garbage.mp3")));
@@ -181,6 +182,7 @@ TEST_F(BatchTest, HandOffListProblemsAreReportedAndKeepTheList) {
     const char* message;
   };
   const Case cases[] = {{nullptr, "File list is lost. Can not continue."},
+                        {"folder", "File list is lost. Can not continue."},
                         {"", "File list is empty or invalid."},
                         {"DestFormat=NA\r\n", "File list is empty or invalid."},
                         {"DestFormat=WAV\r\n", "File list is empty or invalid."},
@@ -188,8 +190,11 @@ TEST_F(BatchTest, HandOffListProblemsAreReportedAndKeepTheList) {
   for (const Case& c : cases) {
     TRecordingView v;
     TBatchDriver b(v, dir.Path() + "/");
-    std::filesystem::remove(dir.File("fns"));
-    if (c.content) WriteFile(dir.File("fns"), c.content);
+    std::filesystem::remove_all(dir.File("fns"));
+    if (c.content && std::string(c.content) == "folder")
+      std::filesystem::create_directory(dir.File("fns"));
+    else if (c.content)
+      WriteFile(dir.File("fns"), c.content);
     b.ConvertHandOffList();
     EXPECT_EQ(v.messages, std::vector<std::string>{c.message});
     EXPECT_TRUE(v.terminated);
@@ -212,7 +217,8 @@ TEST_F(BatchTest, HandOffTargetIsCaseSensitiveAndTheSourceIsNeverItsOwnDestinati
   b.ConvertHandOffList();
   EXPECT_EQ(ReadFile(mp3_named), before);
   ASSERT_EQ(v.messages.size(), 2u);
-  EXPECT_EQ(v.messages[0], "These files could not be converted:\n" + mp3_named);
+  EXPECT_EQ(v.messages[0], "These files could not be converted:\n" + mp3_named +
+                               ": Its result would overwrite it.");
 }
 
 TEST_F(BatchTest, LoadSettingsReplacesAShortFileByTheDefaults) {

@@ -2,42 +2,21 @@
 // Byte builders for the MPEG audio and ID3 tests: frame headers, Xing and VBRI frames,
 // ID3v2 tags and frames, ID3v1 blocks, and a temporary folder to write them into.
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "test_support.h"
+
 namespace mp3fixture {
 
-class TTempFolder {
- public:
-  TTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sonivert-mp3-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TTempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using TTempFolder = TempDir;
 
 inline std::string Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  WriteFile(path, bytes);
   return path;
 }
 
-inline std::string Read(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+inline std::string Read(const std::string& path) { return ReadFile(path); }
 
 inline std::string Be(std::uint64_t value, int bytes) {
   std::string out;

@@ -146,25 +146,11 @@ TEST_F(Mp3TargetTest, AbortLeavesAShorterDecodableFileWithItsTag) {
   EXPECT_TRUE(RunTool("ffmpeg -v error -xerror -i '" + path + "' -f null -"));
 }
 
-TEST_F(Mp3TargetTest, SourceThatCannotBeOpenedIsNamedAndLeavesNoOutput) {
+TEST_F(Mp3TargetTest, SourceThatCannotBeOpenedIsRefusedAndLeavesNoOutput) {
   TAInfo info;
   info.Path = dir.File("broken.wav");
   WriteFile(info.Path, "not audio at all");
-  batch.ConvertToMP3(info);
-  EXPECT_FALSE(std::filesystem::exists(dir.File("broken.mp3")));
-  EXPECT_EQ(batch.Unconverted(), std::vector<std::string>{info.Path});
+  EXPECT_THROW(batch.ConvertToMP3(info), EUnconverted);
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"broken.wav"});
   EXPECT_EQ(RunningCoder, nullptr);
-}
-
-TEST_F(Mp3TargetTest, EncoderErrorsReachTheBatchWithoutATag) {
-  const TAInfo info = Item("full.wav");
-  std::filesystem::create_symlink("/dev/full", dir.File("full.mp3"));
-  try {
-    batch.ConvertToMP3(info);
-    ADD_FAILURE() << "no error";
-  } catch (const ELameError& error) {
-    EXPECT_STREQ(error.what(), "MP3 File Write Error");
-  }
-  EXPECT_EQ(RunningCoder, nullptr);
-  EXPECT_TRUE(batch.Unconverted().empty());
 }

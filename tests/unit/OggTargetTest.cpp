@@ -100,10 +100,9 @@ TEST_F(OggTargetTest, AbortEndsAClosedShorterStreamAtTheFullMark) {
   EXPECT_EQ(view.last_percent, 100);
 }
 
-TEST_F(OggTargetTest, SourceThatCannotBeOpenedLeavesNoFileAndIsNamed) {
+TEST_F(OggTargetTest, SourceThatCannotBeOpenedLeavesNoFileAndIsRefused) {
   const std::string source = dir.File("broken.wav");
   WriteFile(source, "RIFF not really");
-  batch.ConvertToOGG(Item(source));
-  EXPECT_FALSE(std::filesystem::exists(dir.File("broken.ogg")));
-  EXPECT_EQ(batch.Unconverted(), std::vector<std::string>{source});
+  EXPECT_THROW(batch.ConvertToOGG(Item(source)), EUnconverted);
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"broken.wav"});
 }

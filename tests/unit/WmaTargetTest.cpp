@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -171,12 +172,11 @@ TEST_F(WmaTargetTest, AbortFinishesAShorterFileWithoutTheFullMark) {
   EXPECT_LT(view.last_percent, 100);
 }
 
-TEST_F(WmaTargetTest, SourceThatCannotBeOpenedGetsNoOutputAndIsNamed) {
+TEST_F(WmaTargetTest, SourceThatCannotBeOpenedGetsNoOutputAndIsRefused) {
   const std::string source = dir.File("broken.wav");
   WriteFile(source, "RIFF not really");
-  batch.ConvertToWMA(Item(source));
-  EXPECT_FALSE(std::filesystem::exists(dir.File("broken.wma")));
-  EXPECT_EQ(batch.Unconverted(), std::vector<std::string>{source});
+  EXPECT_THROW(batch.ConvertToWMA(Item(source)), EUnconverted);
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"broken.wav"});
 }
 
 TEST(WmaEncoderTags, AreTakenOnlyWhenAskedForAndBeforeTheAudio) {
@@ -193,8 +193,11 @@ TEST(WmaEncoderTags, AreTakenOnlyWhenAskedForAndBeforeTheAudio) {
   EXPECT_TRUE(BASS_WMA_EncodeWrite(tagged, silence, sizeof silence));
   EXPECT_FALSE(BASS_WMA_EncodeWrite(tagged, silence, 3));  // not whole stereo frames
   EXPECT_FALSE(BASS_WMA_EncodeSetTag(tagged, "Author", "late"));
-  BASS_WMA_EncodeClose(tagged);
-  BASS_WMA_EncodeClose(plain);
+  EXPECT_TRUE(BASS_WMA_EncodeClose(tagged));
+  EXPECT_TRUE(BASS_WMA_EncodeClose(plain));
   EXPECT_FALSE(BASS_WMA_EncodeWrite(tagged, silence, sizeof silence));
+  EXPECT_FALSE(BASS_WMA_EncodeClose(tagged));
+  errno = 0;
   EXPECT_EQ(BASS_WMA_EncodeOpenFile(44100, 0, 128000, dir.File("no/such/folder.wma").c_str()), 0u);
+  EXPECT_EQ(errno, ENOENT);
 }

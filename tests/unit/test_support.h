@@ -1,11 +1,13 @@
 #pragma once
 // Small helpers of the unit tests: a temporary folder and whole-file reads and writes.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "convert/ConvertView.h"
 
@@ -32,6 +34,15 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The names of the entries of a folder, sorted (temporary results left behind show here).
+inline std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 inline std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -48,9 +59,11 @@ inline bool MakeTone(const std::string& path, const std::string& format, double 
                  " sine 440 vol 0.5");
 }
 
-// A view that keeps only the last percentage and runs on_chunk between chunks.
+// A view that keeps only the last percentage and the messages, and runs on_chunk between
+// chunks.
 struct TQuietView : TConvertView {
   int last_percent = -1;
+  std::vector<std::string> messages;
   std::function<void()> on_chunk;
   void SetCurrentFileText(const std::string&) override {}
   void SetFileCounterText(const std::string&) override {}
@@ -60,6 +73,6 @@ struct TQuietView : TConvertView {
   void ProcessMessages() override {
     if (on_chunk) on_chunk();
   }
-  void ShowMessage(const std::string&) override {}
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
   void HideAndTerminate() override {}
 };
