@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "core/AtomicFile.h"
-
 #include "core/ByteOrder.h"
 
 namespace {
