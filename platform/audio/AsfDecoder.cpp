@@ -1,5 +1,5 @@
-// WMA in ASF files through libavformat and libavcodec, converted by libswresample to
-// interleaved 16-bit of at most two channels at the source's own rate.
+// WMA in ASF files through libavformat and libavcodec, mixed by libswresample to interleaved
+// float of at most two channels at the source's own rate, then rounded to 16-bit.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -13,6 +13,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/audio/Decoder.h"
+#include "platform/audio/Downmix.h"
 #include "platform/audio/LibavHandles.h"
 
 namespace {
@@ -72,15 +73,18 @@ class TAsfDecoder : public TDecoder {
     if (result == AVERROR_EOF) return finished_ = true;
     if (result < 0) return false;
     const int max_out = swr_get_out_samples(resampler_.get(), frame_->nb_samples);
-    std::vector<unsigned char> out(std::size_t(std::max(max_out, 0)) * FrameBytes());
-    unsigned char* out_planes[] = {out.data()};
+    floats_.resize(std::size_t(std::max(max_out, 0)) * channels_);
+    unsigned char* out_planes[] = {reinterpret_cast<unsigned char*>(floats_.data())};
     const int converted =
         swr_convert(resampler_.get(), out_planes, max_out,
                     const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
     av_frame_unref(frame_.get());
     if (converted < 0) return false;
-    pending_.insert(pending_.end(), out.begin(),
-                    out.begin() + std::size_t(converted) * FrameBytes());
+    const std::size_t at = pending_.size();
+    pending_.resize(at + std::size_t(converted) * FrameBytes());
+    auto* out = reinterpret_cast<std::int16_t*>(pending_.data() + at);
+    for (std::size_t i = 0; i < std::size_t(converted) * channels_; ++i)
+      out[i] = FloatToS16(floats_[i]);
     return true;
   }
 
@@ -92,6 +96,7 @@ class TAsfDecoder : public TDecoder {
   int stream_index_;
   bool draining_ = false;
   bool finished_ = false;
+  std::vector<float> floats_;  // the resampler's output, rounded here like every decoder's
   std::vector<unsigned char> pending_;
   std::size_t pending_start_ = 0;
 };
@@ -119,7 +124,7 @@ std::unique_ptr<TDecoder> OpenAsfDecoder(const std::string& path) {
   AVChannelLayout out_layout;
   av_channel_layout_default(&out_layout, channels);
   SwrContext* raw_swr = nullptr;
-  if (swr_alloc_set_opts2(&raw_swr, &out_layout, AV_SAMPLE_FMT_S16, codec->sample_rate,
+  if (swr_alloc_set_opts2(&raw_swr, &out_layout, AV_SAMPLE_FMT_FLT, codec->sample_rate,
                           &codec->ch_layout, codec->sample_fmt, codec->sample_rate, 0, nullptr) < 0)
     return nullptr;
   TSwrPtr resampler(raw_swr);

@@ -1,7 +1,8 @@
 // The audio layer's decoding streams: a table of open decoders behind small handles.
 // The program runs the layer on its one GUI thread.
-#include <cstring>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/HandleTable.h"
 #include "platform/audio/Bass.h"
@@ -33,13 +34,19 @@ const char* WholeFile(BOOL mem, const void* file, QWORD offset, QWORD length) {
   return static_cast<const char*>(file);
 }
 
-bool StartsWith(const char* path, const char* magic) {
+// The first four bytes of the file; empty when it cannot be read.
+std::string Magic(const char* path) {
   std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
+  if (!f) return {};
   char head[4] = {};
-  const bool match = std::fread(head, 1, 4, f) == 4 && std::memcmp(head, magic, 4) == 0;
+  const bool read = std::fread(head, 1, 4, f) == 4;
   std::fclose(f);
-  return match;
+  return read ? std::string(head, 4) : std::string();
+}
+
+// RIFF/WAVE (also big-endian RIFX), RF64, and Sony Wave64, whose first GUID starts "riff".
+bool IsWaveFamily(const std::string& magic) {
+  return magic == "RIFF" || magic == "RIFX" || magic == "RF64" || magic == "riff";
 }
 
 }  // namespace
@@ -59,9 +66,10 @@ BOOL BASS_Free() { return true; }
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
   const char* path = WholeFile(mem, file, offset, length);
   if (!path) return Register(nullptr);
-  // The content decides, not the name: RIFF/WAVE, then Ogg, then MPEG audio.
-  if (StartsWith(path, "RIFF")) return Register(OpenWavDecoder(path));
-  if (StartsWith(path, "OggS")) return Register(OpenVorbisDecoder(path));
+  // The content decides, not the name: the WAV family, then Ogg, then MPEG audio.
+  const std::string magic = Magic(path);
+  if (IsWaveFamily(magic)) return Register(OpenWavDecoder(path));
+  if (magic == "OggS") return Register(OpenVorbisDecoder(path));
   return Register(OpenMpegDecoder(path));
 }
 

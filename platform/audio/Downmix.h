@@ -19,4 +19,5 @@ struct TDownmix {
   std::vector<float> left_, right_;
 };
 
+// One sample of nominal range [-1, 1) to 16-bit: rounded, clipped, NaN as silence.
 std::int16_t FloatToS16(float value);

@@ -1,5 +1,6 @@
 // MPEG audio through libmpg123, 16-bit output. The length is exact: the whole file is
-// scanned and the encoder delay and padding (gapless information) are left out.
+// scanned and the encoder delay and padding (gapless information) are left out, unless
+// nothing would be left.
 #include <mpg123.h>
 
 #include <memory>
@@ -46,23 +47,29 @@ class TMpegDecoder : public TDecoder {
 std::unique_ptr<TDecoder> OpenMpegDecoder(const std::string& path) {
   static std::once_flag init;
   std::call_once(init, [] { mpg123_init(); });
-  int error = MPG123_OK;
-  std::unique_ptr<mpg123_handle, HandleDeleter> handle(mpg123_new(nullptr, &error));
-  if (!handle) return nullptr;
-  mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0);
-  // Only 16-bit output; the rate and channel count stay the file's own.
-  mpg123_format_none(handle.get());
-  const long* rates = nullptr;
-  std::size_t rate_count = 0;
-  mpg123_rates(&rates, &rate_count);
-  for (std::size_t i = 0; i < rate_count; ++i)
-    mpg123_format(handle.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-  if (mpg123_open(handle.get(), path.c_str()) != MPG123_OK) return nullptr;
-  if (mpg123_scan(handle.get()) != MPG123_OK) return nullptr;
-  long rate = 0;
-  int channels = 0, encoding = 0;
-  if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK) return nullptr;
-  const off_t samples = mpg123_length(handle.get());
-  if (samples <= 0 || rate <= 0 || channels < 1 || channels > 2) return nullptr;
-  return std::make_unique<TMpegDecoder>(std::move(handle), rate, channels, samples);
+  // An MP3 so short that the gapless trim leaves no sample is decoded whole instead.
+  for (const bool gapless : {true, false}) {
+    int error = MPG123_OK;
+    std::unique_ptr<mpg123_handle, HandleDeleter> handle(mpg123_new(nullptr, &error));
+    if (!handle) return nullptr;
+    mpg123_param(handle.get(), gapless ? MPG123_ADD_FLAGS : MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // Only 16-bit output; the rate and channel count stay the file's own.
+    mpg123_format_none(handle.get());
+    const long* rates = nullptr;
+    std::size_t rate_count = 0;
+    mpg123_rates(&rates, &rate_count);
+    for (std::size_t i = 0; i < rate_count; ++i)
+      mpg123_format(handle.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open(handle.get(), path.c_str()) != MPG123_OK) return nullptr;
+    if (mpg123_scan(handle.get()) != MPG123_OK) return nullptr;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK) return nullptr;
+    if (rate <= 0 || channels < 1 || channels > 2) return nullptr;
+    const off_t samples = mpg123_length(handle.get());
+    if (samples > 0)
+      return std::make_unique<TMpegDecoder>(std::move(handle), rate, channels, samples);
+  }
+  return nullptr;
 }

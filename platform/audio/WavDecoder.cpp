@@ -1,5 +1,9 @@
-// Our own RIFF/WAVE reader: PCM of 8 to 32 bits and IEEE float, plain or extensible.
-#include <cstdio>
+// WAV sources through libsndfile: RIFF/WAVE (plain or extensible), RF64 and Sony Wave64,
+// with PCM of 8 to 32 bits, float, A-law, µ-law, IMA and MS ADPCM. 8-bit PCM of one or two
+// channels stays 8-bit unsigned; everything else becomes 16-bit, mixed down when wider.
+#include <sndfile.h>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -9,149 +13,133 @@
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+struct SndfileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
 };
-using TFile = std::unique_ptr<std::FILE, FileCloser>;
+using TSndfile = std::unique_ptr<SNDFILE, SndfileCloser>;
 
-std::uint32_t Le32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
-}
-std::uint16_t Le16(const unsigned char* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-struct TWaveFormat {
-  unsigned tag = 0;  // 1 PCM, 3 IEEE float
-  unsigned channels = 0;
-  std::uint32_t rate = 0;
-  unsigned bits = 0;
-  unsigned block_align = 0;
+// How the samples are taken from libsndfile.
+enum class TRead {
+  EightBit,  // libsndfile's 16-bit values of 8-bit PCM, turned back into unsigned bytes
+  Shorts,    // 16-bit values straight into the caller's buffer: exact for these codecs
+  Floats,    // wider, floating or many-channel sources, mixed and rounded by TDownmix
 };
+
+TRead ReadKind(const SF_INFO& info) {
+  const int subtype = info.format & SF_FORMAT_SUBMASK;
+  if (info.channels > 2) return TRead::Floats;
+  switch (subtype) {
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_S8:
+      return TRead::EightBit;
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_ALAW:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+    case SF_FORMAT_GSM610:
+      return TRead::Shorts;
+    default:
+      return TRead::Floats;
+  }
+}
 
 class TWavDecoder : public TDecoder {
  public:
-  TWavDecoder(TFile file, const TWaveFormat& format, std::uint64_t data_bytes)
+  TWavDecoder(TSndfile file, const SF_INFO& info, sf_count_t frames)
       : file_(std::move(file)),
-        format_(format),
-        remaining_(data_bytes),
-        downmix_(static_cast<int>(format.channels), TChannelOrder::Wave) {
-    // Plain 8-bit and 16-bit PCM of one or two channels pass through unchanged.
-    passthrough_ =
-        format.tag == 1 && format.channels <= 2 && (format.bits == 8 || format.bits == 16);
+        source_channels_(info.channels),
+        kind_(ReadKind(info)),
+        remaining_frames_(static_cast<std::uint64_t>(frames)),
+        downmix_(info.channels, TChannelOrder::Wave) {
     channels_ = downmix_.OutputChannels();
-    sample_rate_ = format.rate;
-    eight_bit_ = passthrough_ && format.bits == 8;
-    const std::uint64_t frames = data_bytes / format.block_align;
-    length_bytes_ = frames * FrameBytes();
+    sample_rate_ = static_cast<std::uint32_t>(info.samplerate);
+    eight_bit_ = kind_ == TRead::EightBit;
+    length_bytes_ = remaining_frames_ * FrameBytes();
   }
 
   std::int64_t Read(unsigned char* buffer, std::size_t length) override {
-    const std::size_t frames_wanted = length / FrameBytes();
-    std::size_t frames = std::min<std::uint64_t>(frames_wanted, remaining_ / format_.block_align);
-    if (frames == 0) return 0;
-    if (passthrough_) {
-      const std::size_t got = std::fread(buffer, format_.block_align, frames, file_.get());
-      remaining_ -= got * format_.block_align;
-      if (got == 0) return std::ferror(file_.get()) ? -1 : 0;
-      return static_cast<std::int64_t>(got * FrameBytes());
+    // Never more than the stated length, so the delivered bytes match the stream's length.
+    const sf_count_t wanted = static_cast<sf_count_t>(
+        std::min<std::uint64_t>({length / FrameBytes(), remaining_frames_, 1u << 20}));
+    if (wanted == 0) return 0;
+    sf_count_t frames = 0;
+    switch (kind_) {
+      case TRead::Shorts:
+        frames = sf_readf_short(file_.get(), reinterpret_cast<short*>(buffer), wanted);
+        break;
+      case TRead::EightBit:
+        shorts_.resize(std::size_t(wanted) * source_channels_);
+        frames = sf_readf_short(file_.get(), shorts_.data(), wanted);
+        for (std::size_t i = 0; i < std::size_t(std::max<sf_count_t>(frames, 0)) * source_channels_;
+             ++i)
+          buffer[i] = static_cast<unsigned char>((shorts_[i] >> 8) + 128);
+        break;
+      case TRead::Floats:
+        floats_.resize(std::size_t(wanted) * source_channels_);
+        frames = sf_readf_float(file_.get(), floats_.data(), wanted);
+        if (frames > 0)
+          downmix_.Convert(floats_.data(), std::size_t(frames),
+                           reinterpret_cast<std::int16_t*>(buffer));
+        break;
     }
-    raw_.resize(frames * format_.block_align);
-    frames = std::fread(raw_.data(), format_.block_align, frames, file_.get());
-    remaining_ -= frames * format_.block_align;
-    if (frames == 0) return std::ferror(file_.get()) ? -1 : 0;
-    floats_.resize(frames * format_.channels);
-    for (std::size_t i = 0; i < floats_.size(); ++i) floats_[i] = SampleAt(i);
-    downmix_.Convert(floats_.data(), frames, reinterpret_cast<std::int16_t*>(buffer));
-    return static_cast<std::int64_t>(frames * FrameBytes());
+    if (frames <= 0) return sf_error(file_.get()) != SF_ERR_NO_ERROR ? -1 : 0;
+    remaining_frames_ -= std::uint64_t(frames);
+    return frames * static_cast<std::int64_t>(FrameBytes());
   }
 
  private:
-  float SampleAt(std::size_t index) const {
-    const unsigned bytes = format_.bits / 8;
-    const unsigned char* p = raw_.data() + index * bytes;
-    if (format_.tag == 3) {
-      if (bytes == 4) {
-        float v;
-        std::memcpy(&v, p, 4);
-        return v;
-      }
-      double v;
-      std::memcpy(&v, p, 8);
-      return static_cast<float>(v);
-    }
-    if (bytes == 1) return (int(p[0]) - 128) / 128.f;
-    // Signed little-endian integer of 2 to 4 bytes, scaled by its full range.
-    std::int32_t value = 0;
-    for (unsigned b = 0; b < bytes; ++b) value |= std::int32_t(p[b]) << (8 * (4 - bytes + b));
-    return static_cast<float>(value / 2147483648.0);
-  }
-
-  TFile file_;
-  TWaveFormat format_;
-  std::uint64_t remaining_;
+  TSndfile file_;
+  int source_channels_;
+  TRead kind_;
+  std::uint64_t remaining_frames_;
   TDownmix downmix_;
-  bool passthrough_ = false;
-  std::vector<unsigned char> raw_;
+  std::vector<short> shorts_;
   std::vector<float> floats_;
 };
 
-bool ParseFormat(const unsigned char* p, std::uint32_t size, TWaveFormat& format) {
-  if (size < 16) return false;
-  format.tag = Le16(p);
-  format.channels = Le16(p + 2);
-  format.rate = Le32(p + 4);
-  format.block_align = Le16(p + 12);
-  format.bits = Le16(p + 14);
-  // WAVE_FORMAT_EXTENSIBLE: the real format is the first two bytes of the sub-format GUID.
-  if (format.tag == 0xFFFE && size >= 40) format.tag = Le16(p + 24);
-  const bool integer =
-      format.tag == 1 && format.bits >= 8 && format.bits <= 32 && format.bits % 8 == 0;
-  const bool floating = format.tag == 3 && (format.bits == 32 || format.bits == 64);
-  return (integer || floating) && format.channels >= 1 && format.channels <= 32 &&
-         format.rate > 0 && format.block_align == format.channels * (format.bits / 8);
+// Block codecs pad their last block; a RIFF/WAVE file's fact chunk holds the true frame
+// count. The count libsndfile gives when there is no such chunk, or it is out of reach.
+sf_count_t TrueFrames(SNDFILE* file, const SF_INFO& info) {
+  const int subtype = info.format & SF_FORMAT_SUBMASK;
+  if (subtype != SF_FORMAT_IMA_ADPCM && subtype != SF_FORMAT_MS_ADPCM &&
+      subtype != SF_FORMAT_GSM610)
+    return info.frames;
+  SF_CHUNK_INFO wanted{};
+  std::memcpy(wanted.id, "fact", 4);
+  wanted.id_size = 4;
+  SF_CHUNK_ITERATOR* fact = sf_get_chunk_iterator(file, &wanted);
+  SF_CHUNK_INFO chunk{};
+  if (!fact || sf_get_chunk_size(fact, &chunk) != SF_ERR_NO_ERROR || chunk.datalen < 4 ||
+      chunk.datalen > 64)
+    return info.frames;
+  unsigned char bytes[64] = {};
+  chunk.data = bytes;
+  if (sf_get_chunk_data(fact, &chunk) != SF_ERR_NO_ERROR) return info.frames;
+  const sf_count_t frames = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | sf_count_t(bytes[3]) << 24;
+  return frames > 0 && frames < info.frames ? frames : info.frames;
+}
+
+bool IsWaveFamily(int format) {
+  switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_W64:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
 
 std::unique_ptr<TDecoder> OpenWavDecoder(const std::string& path) {
-  TFile file(std::fopen(path.c_str(), "rb"));
-  if (!file) return nullptr;
-  std::fseek(file.get(), 0, SEEK_END);
-  const long end = std::ftell(file.get());
-  std::fseek(file.get(), 0, SEEK_SET);
-  if (end < 12) return nullptr;
-  const std::uint64_t file_size = static_cast<std::uint64_t>(end);
-  unsigned char riff[12];
-  if (std::fread(riff, 1, 12, file.get()) != 12 || std::memcmp(riff, "RIFF", 4) != 0 ||
-      std::memcmp(riff + 8, "WAVE", 4) != 0)
+  SF_INFO info{};
+  TSndfile file(sf_open(path.c_str(), SFM_READ, &info));
+  if (!file || !IsWaveFamily(info.format)) return nullptr;
+  if (info.channels < 1 || info.channels > 32 || info.samplerate <= 0 || info.frames < 0)
     return nullptr;
-
-  TWaveFormat format;
-  bool have_format = false;
-  std::uint64_t pos = 12;
-  // Walk the chunks; every chunk must fit in the rest of the file (subtract, never add).
-  while (file_size - pos >= 8) {
-    unsigned char header[8];
-    if (std::fseek(file.get(), static_cast<long>(pos), SEEK_SET) != 0 ||
-        std::fread(header, 1, 8, file.get()) != 8)
-      return nullptr;
-    const std::uint32_t size = Le32(header + 4);
-    const std::uint64_t available = file_size - pos - 8;
-    if (std::memcmp(header, "fmt ", 4) == 0) {
-      if (size > available || size > 1024) return nullptr;
-      std::vector<unsigned char> body(size);
-      if (std::fread(body.data(), 1, size, file.get()) != size) return nullptr;
-      have_format = ParseFormat(body.data(), size, format);
-      if (!have_format) return nullptr;
-    } else if (std::memcmp(header, "data", 4) == 0) {
-      if (!have_format) return nullptr;
-      // A data size past the end of the file (a cut file, or a stream header) means "to the end".
-      const std::uint64_t data_bytes = size > available ? available : size;
-      return std::make_unique<TWavDecoder>(std::move(file), format, data_bytes);
-    }
-    if (size > available) return nullptr;
-    pos += 8 + std::uint64_t(size) + (size & 1);
-  }
-  return nullptr;
+  const sf_count_t frames = TrueFrames(file.get(), info);
+  return std::make_unique<TWavDecoder>(std::move(file), info, frames);
 }

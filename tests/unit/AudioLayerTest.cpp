@@ -2,10 +2,13 @@
 // must give no stream or a stream that ends, never a crash or a hang.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
+#include "ReaderFixtures.h"
 #include "platform/audio/Bass.h"
 #include "test_support.h"
 
@@ -105,7 +108,8 @@ TEST(AudioLayer, DamagedWavHeadersAreRefusedOrEndCleanly) {
   };
   cases.push_back({"fmt size past the end", mutated(16, 0xFFFFFFF0u), false});
   cases.push_back({"zero channels", mutated(20, 0x00000001u), false});
-  cases.push_back({"zero block align", mutated(32, 0x00100000u), false});
+  // The block alignment of PCM follows from channels and bits; it is not needed.
+  cases.push_back({"zero block align", mutated(32, 0x00100000u), true});
   cases.push_back({"data size past the end", mutated(data + 4, 0xFFFFFFFFu), true});
   cases.push_back({"cut inside the header", good.substr(0, 30), false});
   cases.push_back({"cut inside a frame", good.substr(0, data + 8 + 4001), true});
@@ -126,6 +130,7 @@ TEST(AudioLayer, DamagedWavHeadersAreRefusedOrEndCleanly) {
     }
     if (opened.handle) {
       EXPECT_LE(opened.decoded, c.bytes.size()) << c.name;
+      EXPECT_LE(opened.decoded, opened.length) << c.name;
     }
   }
 }
@@ -156,4 +161,145 @@ TEST(AudioLayer, TruncatedAndGarbledCompressedFilesNeverCrash) {
       }
     }
   }
+}
+
+// Every WAV kind that common tools write, made by sox and ffmpeg: the stream has the
+// generated length (a block codec's padding left out), and its samples are those sox
+// decodes, give or take one step of rounding from wider samples.
+struct TWavKind {
+  const char* name;
+  std::string make;  // %s stands for the file
+  DWORD flags, rate;
+  QWORD frames;
+  const char* type = "wav";     // the file type for sox, whatever the file's name
+  bool compare_samples = true;  // false where our mix-down differs from sox's
+};
+
+void PrintTo(const TWavKind& kind, std::ostream* out) { *out << kind.name; }
+
+class AudioLayerWavKinds : public testing::TestWithParam<TWavKind> {};
+
+std::string Sox(const std::string& options, double seconds) {
+  return "sox -n " + options + " %s synth " + std::to_string(seconds) + " sine 440 vol 0.5";
+}
+
+std::string Ffmpeg(const std::string& options, int rate, double seconds) {
+  return "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(rate) +
+         ":duration=" + std::to_string(seconds) + " " + options + " %s";
+}
+
+TEST_P(AudioLayerWavKinds, DecodesToItsLengthWithTheSamplesOfAPeerDecoder) {
+  const TWavKind& kind = GetParam();
+  TempDir dir;
+  const std::string path = dir.File(std::string(kind.name) + ".wav");
+  std::string command = kind.make;
+  command.replace(command.find("%s"), 2, path);
+  ASSERT_TRUE(RunTool(command)) << command;
+
+  const bool eight_bit = kind.flags & BASS_SAMPLE_8BITS;
+  const int channels = kind.flags & BASS_SAMPLE_MONO ? 1 : 2;
+  const std::size_t frame_bytes = channels * (eight_bit ? 1 : 2);
+  const HSTREAM stream =
+      BASS_StreamCreateFile(false, path.c_str(), 0, 0, BASS_STREAM_DECODE | BASS_MP3_SETPOS);
+  ASSERT_NE(stream, 0u);
+  DWORD rate = 0;
+  BASS_ChannelGetAttributes(stream, &rate, nullptr, nullptr);
+  EXPECT_EQ(rate, kind.rate);
+  EXPECT_EQ(BASS_ChannelGetFlags(stream), kind.flags);
+  EXPECT_EQ(BASS_StreamGetLength(stream), kind.frames * frame_bytes);
+  std::string decoded;
+  std::vector<char> buffer(4096 * 3);  // not a multiple of every frame size
+  for (std::int32_t n; (n = BASS_ChannelGetData(stream, buffer.data(), buffer.size())) > 0;) {
+    EXPECT_EQ(n % frame_bytes, 0u);
+    decoded.append(buffer.data(), n);
+  }
+  EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), buffer.size()), -1);
+  BASS_StreamFree(stream);
+  EXPECT_EQ(decoded.size(), kind.frames * frame_bytes);
+  if (!kind.compare_samples) return;
+
+  const std::string reference = dir.File("reference.raw");
+  ASSERT_TRUE(RunTool("sox -D -t " + std::string(kind.type) + " " + path +
+                      (eight_bit ? " -e unsigned -b 8 " : " -e signed -b 16 ") + "-t raw " +
+                      reference));
+  const std::string expected = ReadFile(reference);
+  ASSERT_GE(expected.size(), decoded.size());
+  const std::size_t sample_bytes = eight_bit ? 1 : 2;
+  int worst = 0;
+  for (std::size_t at = 0; at + sample_bytes <= decoded.size(); at += sample_bytes) {
+    const auto sample = [&](const std::string& bytes) {
+      return eight_bit ? int(std::uint8_t(bytes[at]))
+                       : int(std::int16_t(std::uint8_t(bytes[at]) | bytes[at + 1] << 8));
+    };
+    worst = std::max(worst, std::abs(sample(decoded) - sample(expected)));
+  }
+  EXPECT_LE(worst, 1);
+  // A tone, not silence: the first samples differ from each other.
+  EXPECT_NE(decoded.substr(0, 8), decoded.substr(8, 8));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AudioLayerWavKinds,
+    testing::Values(
+        TWavKind{"alaw_sox", Sox("-r 8000 -c 1 -e a-law", 0.5), BASS_SAMPLE_MONO, 8000, 4000},
+        TWavKind{"ulaw_ffmpeg", Ffmpeg("-c:a pcm_mulaw -ac 2", 11025, 0.5), 0, 11025, 5513},
+        // 4001 frames: the last block is padded, the fact chunk holds the true count.
+        TWavKind{"ima_adpcm_sox", Sox("-r 8000 -c 1 -e ima-adpcm", 0.500125), BASS_SAMPLE_MONO,
+                 8000, 4001},
+        TWavKind{"ms_adpcm_sox", Sox("-r 8000 -c 2 -e ms-adpcm", 0.500125), 0, 8000, 4001},
+        TWavKind{"pcm24_extensible_sox", Sox("-r 48000 -c 2 -b 24", 0.5), 0, 48000, 24000},
+        TWavKind{"pcm32_ffmpeg", Ffmpeg("-c:a pcm_s32le", 22050, 0.5), BASS_SAMPLE_MONO, 22050,
+                 11025},
+        TWavKind{"float_ffmpeg", Ffmpeg("-c:a pcm_f32le -ac 2", 44100, 0.5), 0, 44100, 22050},
+        TWavKind{"double_ffmpeg", Ffmpeg("-c:a pcm_f64le", 16000, 0.5), BASS_SAMPLE_MONO, 16000,
+                 8000},
+        TWavKind{"rf64_ffmpeg", Ffmpeg("-c:a pcm_s24le -rf64 always", 22050, 0.5), BASS_SAMPLE_MONO,
+                 22050, 11025},
+        TWavKind{"w64_sox", Sox("-r 44100 -c 2 -b 16 -t w64", 0.5), 0, 44100, 22050, "w64"},
+        TWavKind{"pcm8_sox", Sox("-r 22050 -c 2 -b 8 -e unsigned-integer", 0.5), BASS_SAMPLE_8BITS,
+                 22050, 11025},
+        TWavKind{"pcm8_w64_sox", Sox("-r 22050 -c 1 -b 8 -e unsigned-integer -t w64", 0.5),
+                 BASS_SAMPLE_MONO | BASS_SAMPLE_8BITS, 22050, 11025, "w64"},
+        TWavKind{"six_channels_sox", Sox("-r 44100 -c 6 -b 16", 0.5), 0, 44100, 22050, "wav",
+                 false}),
+    [](const testing::TestParamInfo<TWavKind>& info) { return std::string(info.param.name); });
+
+TEST(AudioLayer, FloatSamplesBeyondRangeClipAndNaNIsSilence) {
+  TempDir dir;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float samples[] = {std::nanf(""), inf, -inf, 2.f, -2.f, 0.5f, -0.5f, -std::nanf("")};
+  const std::int16_t expected[] = {0, 32767, -32768, 32767, -32768, 16384, -16384, 0};
+  fixture::TWavHeader header;
+  header.format = 3;
+  header.channels = 1;
+  header.bits = 32;
+  header.riff_size = 36 + sizeof samples;
+  const std::string path = dir.File("nan.wav");
+  WriteFile(path, fixture::Wav(header) +
+                      std::string(reinterpret_cast<const char*>(samples), sizeof samples));
+  const HSTREAM stream = BASS_StreamCreateFile(false, path.c_str(), 0, 0, BASS_STREAM_DECODE);
+  ASSERT_NE(stream, 0u);
+  std::int16_t decoded[16] = {};
+  ASSERT_EQ(BASS_ChannelGetData(stream, decoded, sizeof decoded), std::int32_t(sizeof expected));
+  BASS_StreamFree(stream);
+  for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(decoded[i], expected[i]) << i;
+}
+
+TEST(AudioLayer, MpegTooShortForItsGaplessTrimIsDecodedWhole) {
+  TempDir dir;
+  const std::string wav = dir.File("short.wav"), mp3 = dir.File("short.mp3");
+  ASSERT_TRUE(RunTool("sox -n -r 44100 -c 2 -b 16 " + wav + " synth 0.0002 sine 440"));
+  ASSERT_TRUE(RunTool("lame --quiet " + wav + " " + mp3));
+  // The encoder's header states a padding longer than the two frames of audio.
+  std::string bytes = ReadFile(mp3);
+  const std::size_t tag = bytes.find("LAME");
+  ASSERT_NE(tag, std::string::npos);
+  bytes[tag + 22] = static_cast<char>(bytes[tag + 22] | 0x0F);
+  bytes[tag + 23] = static_cast<char>(0xFF);
+  WriteFile(mp3, bytes);
+  const TOpened opened = DecodeAll(mp3);
+  ASSERT_NE(opened.handle, 0u);
+  EXPECT_EQ(opened.rate, 44100u);
+  EXPECT_EQ(opened.length, 2u * 1152 * 4);  // two whole frames, nothing trimmed
+  EXPECT_EQ(opened.decoded, opened.length);
 }

@@ -1,20 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "readers/FileBytes.h"
-
-namespace {
-std::string WriteTemp(const std::string& name, const std::string& content) {
-  const auto path = std::filesystem::temp_directory_path() / ("sonivert-filebytes-" + name);
-  std::ofstream(path, std::ios::binary) << content;
-  return path.string();
-}
-}  // namespace
+#include "test_support.h"
 
 TEST(FileBytes, ReadsAreClippedToTheFile) {
-  const auto path = WriteTemp("clip", "0123456789");
+  TempDir dir;
+  const std::string path = dir.File("clip");
+  WriteFile(path, "0123456789");
   TFileBytes file(path);
   ASSERT_TRUE(file.IsOpen());
   EXPECT_EQ(file.Size(), 10u);
@@ -26,12 +18,12 @@ TEST(FileBytes, ReadsAreClippedToTheFile) {
   EXPECT_TRUE(file.ReadExactAt(2, 3, out));
   EXPECT_EQ(BytesText(out, 0, 3), "234");
   EXPECT_FALSE(file.ReadExactAt(8, 3, out));
-  std::filesystem::remove(path);
 }
 
 TEST(FileBytes, MissingFileAndFolderAreNotOpen) {
   TBytes out;
-  for (const std::string path : {"/nonexistent/sonivert", "/tmp"}) {
+  TempDir dir;
+  for (const std::string& path : {std::string("/nonexistent/sonivert"), dir.Path()}) {
     TFileBytes file(path);
     EXPECT_FALSE(file.IsOpen()) << path;
     EXPECT_FALSE(file.ReadAt(0, 1, out)) << path;

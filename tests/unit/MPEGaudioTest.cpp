@@ -226,14 +226,35 @@ TEST(MPEGaudio, EveryTruncationAndByteFlipIsReadSafely) {
   TTempFolder folder;
   const std::string path = folder.File("a.mp3");
   TMPEGaudio mpeg;
+  // Whatever the bytes, the results agree with each other: a valid read has a frame inside
+  // the file, a bitrate in range and a tenth of a second at least; without a frame there
+  // is no play time. One reader is reused, so nothing may leak from the read before.
+  const auto expect_consistent = [&](std::size_t size, const std::string& what) {
+    if (mpeg.IsValid()) {
+      EXPECT_TRUE(mpeg.Frame().Found) << what;
+      EXPECT_GE(mpeg.Frame().Position, 0) << what;
+      EXPECT_LT(std::size_t(mpeg.Frame().Position), size) << what;
+      EXPECT_GE(mpeg.BitRate(), 8) << what;
+      EXPECT_LE(mpeg.BitRate(), 448) << what;
+      EXPECT_GT(mpeg.SampleRate(), 0u) << what;
+      EXPECT_GE(mpeg.Duration(), 0.1) << what;
+    } else if (!mpeg.Frame().Found) {
+      EXPECT_EQ(mpeg.Duration(), 0.0) << what;
+      EXPECT_EQ(mpeg.SampleRate(), 0u) << what;
+    }
+  };
   for (std::size_t length = 0; length <= good.size(); length += 7) {
     mpeg.ReadInfo(Write(path, good.substr(0, length)));
-    EXPECT_GE(mpeg.Duration(), 0.0);
+    expect_consistent(length, "cut at " + std::to_string(length));
   }
   for (std::size_t pos = 0; pos < 600; ++pos) {
     std::string bad = good;
     bad[pos] = static_cast<char>(~bad[pos]);
-    mpeg.ReadInfo(Write(path, bad));
+    EXPECT_TRUE(mpeg.ReadInfo(Write(path, bad))) << pos;
+    expect_consistent(bad.size(), "byte " + std::to_string(pos) + " flipped");
   }
+  ASSERT_TRUE(mpeg.ReadInfo(Write(path, good)));
+  EXPECT_TRUE(mpeg.IsValid());
+  EXPECT_EQ(mpeg.ID3v1Tag().Title(), "One");
 }
 }  // namespace

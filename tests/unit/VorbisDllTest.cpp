@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "VorbisTestSupport.h"
@@ -100,7 +101,7 @@ TEST(VorbisRecords, FormatRecordHoldsSizeChannelsRateAndQualityAndZerosElsewhere
 }
 
 TEST(VorbisRecords, TagRecordPointsAtTheTextsWithoutTheYear) {
-  const TOggTagTexts texts{"a", "b", "", "d", "e", "Sonivert 2003", "t"};
+  const TOggTagTexts texts{"Artist", "Album", "", "Comment", "Genre", "Sonivert 2003", "12:34"};
   const TVorbisEncTags tags = MakeVorbisEncTags(texts);
   const std::vector<std::uint8_t> bytes = BytesOf(tags);
   EXPECT_EQ(Le32(bytes, 0), 96u);
@@ -108,15 +109,22 @@ TEST(VorbisRecords, TagRecordPointsAtTheTextsWithoutTheYear) {
   EXPECT_EQ(Le32(bytes, 8), 1u);
   EXPECT_EQ(Le32(bytes, 12), 44u);
   EXPECT_EQ(Le32(bytes, 16), 1u);
-  EXPECT_EQ(tags.Artist, texts.Artist.c_str());
-  EXPECT_EQ(tags.Album, texts.Album.c_str());
-  EXPECT_STREQ(tags.Title, "");  // an empty tag is an empty text, not null
-  EXPECT_EQ(tags.Comment, texts.Comment.c_str());
-  EXPECT_EQ(tags.Unused1, nullptr);
-  EXPECT_EQ(tags.Unused2, nullptr);
-  EXPECT_EQ(tags.Genre, texts.Genre.c_str());
-  EXPECT_STREQ(tags.Encoder, "Sonivert 2003");
-  EXPECT_EQ(tags.Time, texts.Time.c_str());
+  // The module reads the addresses from these offsets of the record's bytes: each leads to
+  // its own text, an empty tag to an empty text (not null), the two unused slots to null.
+  const auto text_at = [&](std::size_t at) {
+    const char* address = nullptr;
+    std::memcpy(&address, bytes.data() + at, sizeof address);
+    return address;
+  };
+  const std::pair<std::size_t, const char*> slots[] = {
+      {24, "Artist"}, {32, "Album"},         {40, ""},     {48, "Comment"},
+      {72, "Genre"},  {80, "Sonivert 2003"}, {88, "12:34"}};
+  for (const auto& [at, text] : slots) {
+    ASSERT_NE(text_at(at), nullptr) << "offset " << at;
+    EXPECT_STREQ(text_at(at), text) << "offset " << at;
+  }
+  EXPECT_EQ(text_at(56), nullptr);
+  EXPECT_EQ(text_at(64), nullptr);
 }
 
 TEST(VorbisDll, RetriesWhileMissingThenLoadsOnceAndResolvesByName) {
