@@ -36,7 +36,12 @@ int main(int argc, char** argv) {
         app.SetTitle(ProgramCaption);
         main_window = NewMainWindow();
         break;
-      case TRunMode::Add:
+      case TRunMode::Add: {
+        auto form = NewMainWindow();
+        form->AddHandOffList();
+        main_window = std::move(form);
+        break;
+      }
       case TRunMode::CDTracks:
         // These modes come with a later version; say so plainly.
         app.ShowMessage("This version converts hand-off lists only: start it with the argument c.");

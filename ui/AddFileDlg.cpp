@@ -20,10 +20,12 @@
 #include <QToolButton>
 #include <optional>
 
+#include "ui/ConvertDlg.h"
 #include "ui/HelpDocument.h"
 #include "ui/MainWinArt.h"
 #include "ui/ProgramShell.h"
 #include "ui/SourceRow.h"
+#include "ui/TagDlg.h"
 
 namespace {
 
@@ -135,6 +137,12 @@ TFormDlg::TFormDlg(std::string program_folder, QWidget* parent)
         this, QStringLiteral("Please Choose a Folder to Store Result Files"),
         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
   };
+  RunConversion = [this](const TConversionOrder& order) {
+    FormConvert = std::make_unique<TFormConvert>();
+    FormConvert->Batch().CDMode = order.CDMode;
+    FormConvert->Batch().CDDrive = order.CDDrive;
+    FormConvert->ConvertList(order.Target, order.Folder, order.Replace, order.Rows);
+  };
   BuildControls();
   FormCreate();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -241,6 +249,7 @@ void TFormDlg::BuildButtonBand() {
   BtnConvert = BandButton(this, "BtnConvert", QStringLiteral("&Convert"), FormWidth - 164);
   BtnCancel = BandButton(this, "BtnCancel", QStringLiteral("&Cancel"), FormWidth - 83);
   connect(BtnHelp, &QPushButton::clicked, this, &TFormDlg::BtnHelpClick);
+  connect(BtnConvert, &QPushButton::clicked, this, &TFormDlg::BtnConvertClick);
   connect(BtnCancel, &QPushButton::clicked, this, &TFormDlg::BtnCancelClick);
 
   Menu = new QMenu(this);
@@ -258,7 +267,7 @@ void TFormDlg::BuildButtonBand() {
 void TFormDlg::FormCreate() {
   CDMode = false;
   LoadHistory();
-  // The tag editor window is created here, hidden, into FormTag.
+  FormTag = new TFormTag(*LVFiles);
 }
 
 bool TFormDlg::IsListed(const std::string& path) const {
@@ -290,12 +299,6 @@ void TFormDlg::BtnDelClick() {
   const std::vector<int> selected = LVFiles->SelectedRows();
   // Last row first, so removing a row does not move the rows still to be removed.
   for (auto row = selected.rbegin(); row != selected.rend(); ++row) LVFiles->RemoveRow(*row);
-}
-
-void TFormDlg::BtnTagClick() {
-  if (LVFiles->SelectedRows().empty()) return;
-  // The tag editor (FormTag) is placed, cleared, shown and loaded from the first selected
-  // row here.
 }
 
 void TFormDlg::LVFilesKeyDown(int key) {

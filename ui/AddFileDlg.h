@@ -3,9 +3,13 @@
 // target format and where the results go, and starts the conversion.
 #include <QStringList>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/AudioFormat.h"
 #include "core/History.h"
 #include "core/Paths.h"
 #include "ui/FileListView.h"
@@ -18,6 +22,18 @@ class QPushButton;
 class QRadioButton;
 class QStyleOptionViewItem;
 class QToolButton;
+class TFormConvert;
+class TFormTag;
+
+// What the Convert command hands to the conversion window.
+struct TConversionOrder {
+  bool CDMode = false;
+  std::int32_t CDDrive = -1;
+  TAudioFormat Target = TAudioFormat::WAV;
+  std::string Folder;  // as typed; empty for results beside or in place of the sources
+  bool Replace = false;
+  std::vector<TListRow> Rows;
+};
 
 class TFormDlg : public QWidget {
   Q_OBJECT
@@ -36,12 +52,20 @@ class TFormDlg : public QWidget {
   void LoadHistory();
   // Writes "hist.dat"; false, after the error was shown, when it could not be written.
   bool SaveHistory();
+  // Mode "a": fills the list from the hand-off list "fns" in the program folder. When the
+  // list is lost the program is told to end.
+  void AddHandOffList();
+  // Moves the main window left when the tag editor would not fit to its right, puts the
+  // editor against its right side, clears it and shows it.
+  void PlaceTagWindow();
   // Draws item index of ComboFormat: the prepared background, the picture, the text.
   void ComboFormatDrawItem(QPainter& painter, int index, const QStyleOptionViewItem& option);
 
   // True while the rows are the tracks of an audio CD.
   bool CDMode = false;
   THistoryRecord History;
+  // The hand-off list of mode "a", as read.
+  std::vector<std::string> HandOffList;
 
   // The open-file dialog: the chosen paths, none when cancelled. Tests put their own here.
   std::function<QStringList()> OpenDlg;
@@ -50,8 +74,12 @@ class TFormDlg : public QWidget {
   // The options dialog, modal, on page 0 (About) or page 1 (Options): the options
   // dialog's unit connects it.
   std::function<void(int page)> OpenOptionsDialog;
+  // The last steps of the Convert command: creates the conversion window, gives it the
+  // order's CDMode and CDDrive and converts the rows in it; returns when the batch is over.
+  // Tests put their own here.
+  std::function<void(const TConversionOrder& order)> RunConversion;
   // The tag editor window: created hidden with this window, destroyed when it closes.
-  QWidget* FormTag = nullptr;
+  TFormTag* FormTag = nullptr;
 
   TFileListView* LVFiles = nullptr;
   QToolButton* BtnAdd = nullptr;
@@ -81,6 +109,7 @@ class TFormDlg : public QWidget {
   void Help1Click();
   void About1Click();
   void BtnOpenClick();
+  void BtnConvertClick();
   void BtnCancelClick();
 
  protected:
@@ -97,4 +126,5 @@ class TFormDlg : public QWidget {
   bool FormCloseQuery();
 
   std::string program_folder_;
+  std::unique_ptr<TFormConvert> FormConvert;
 };

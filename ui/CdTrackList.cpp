@@ -18,6 +18,8 @@ bool IsPath(const std::string& argument) {
 
 }  // namespace
 
+std::int32_t CDDrive = 0;
+
 std::int32_t FindCDDrive(const std::string& argument) {
   if (argument.empty()) return -1;
   char letter = UpperAscii(argument.substr(0, 1))[0];

@@ -7,6 +7,10 @@
 
 #include "platform/audio/Bass.h"
 
+// The CD drive of this run in the audio layer's numbering, -1 after a failed search. It
+// starts at 0 and is only used while the main window is in CD mode.
+extern std::int32_t CDDrive;
+
 // The drive number the argument names, -1 for none. A drive letter counts by its first
 // character (d, D: and d:\ all name D); a CD device or image path becomes a drive of its
 // own first, so the search finds it by its letter.

@@ -32,6 +32,7 @@
 #include "tests/unit/ReaderFixtures.h"
 #include "ui/AddFileDlg.h"
 #include "ui/MainWinArt.h"
+#include "ui/TagDlg.h"
 
 Q_DECLARE_METATYPE(std::vector<int>)
 
@@ -565,8 +566,8 @@ class AddFileDlgTest : public QObject {
     const QString folder = program_->filePath("not-yet");
     TFormDlg form((folder + "/").toStdString());
     QVERIFY(messages_.isEmpty());  // no history file: no message
-    form.FormTag = new QWidget;
-    const QPointer<QWidget> tag_editor = form.FormTag;
+    const QPointer<TFormTag> tag_editor = form.FormTag;
+    QVERIFY(tag_editor);
     form.BtnCancel->click();
     QCOMPARE(messages_.size(), 1);
     QVERIFY2(messages_[0].contains("No such file or directory"), qPrintable(messages_[0]));
