@@ -75,14 +75,14 @@ class AddMode(TempDirTestCase):
                 "comment": [e["comment"]], "genre": [e["genre"]], "encoder": ["Sonivert 2003"]})
 
     def assert_same_length(self, source, out):
-        # Within one encoder frame or Vorbis block of the source's length.
-        self.assertLessEqual(abs(decoded_samples(out) - decoded_samples(source)), 2048, out)
+        # Within two MP3 frames (encoder delay and padding) of the source's length.
+        self.assertLessEqual(abs(decoded_samples(out) - decoded_samples(source)), 2 * 1152, out)
 
     def test_edited_rows_reach_every_target(self):
         sources = self.make_sources(self.path("src"))
-        self.program.write_handoff("NA", sources)
         for target in TARGETS:
             with self.subTest(target=target):
+                self.program.write_handoff("NA", sources)
                 # A typed folder one level below an existing one: Convert creates it.
                 out_dir = self.path(f"out-{target}")
                 result = self.drive(target, out_dir, len(sources))
@@ -97,9 +97,8 @@ class AddMode(TempDirTestCase):
                     out = os.path.join(out_dir, name)
                     self.assert_same_length(source, out)
                     self.assert_edited_tags(target, out, row)
-                # The batch deletes the hand-off list; the next run gets it anew.
+                # The batch deletes the hand-off list.
                 self.assertFalse(self.program.handoff_exists())
-                self.program.write_handoff("NA", sources)
 
     def test_replace_leaves_only_complete_results(self):
         sources = self.make_sources(self.path("src"))
@@ -114,7 +113,7 @@ class AddMode(TempDirTestCase):
                 continue
             self.assertFalse(os.path.exists(source), source)
             out = os.path.splitext(source)[0] + ".ogg"
-            self.assertLessEqual(abs(decoded_samples(out) - lengths[source]), 2048, out)
+            self.assertLessEqual(abs(decoded_samples(out) - lengths[source]), 2 * 1152, out)
             self.assert_edited_tags("OGG", out, row)
 
     def test_a_lost_list_ends_the_program(self):

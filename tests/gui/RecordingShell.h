@@ -11,6 +11,9 @@ class TRecordingShell : public TProgramShell {
   QStringList Messages;  // information boxes, in order; errors carry "error: " in front
 
   void ShowMessage(const std::string& text) override { Messages << QString::fromStdString(text); }
+  void ShowCaptionedMessage(const std::string& caption, const std::string& text) override {
+    Messages << QString::fromStdString(caption) + ": " + QString::fromStdString(text);
+  }
   void ShowError(const std::string& text) override {
     Messages << "error: " + QString::fromStdString(text);
   }
