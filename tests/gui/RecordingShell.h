@@ -19,6 +19,7 @@ class TRecordingShell : public TProgramShell {
   }
   const std::string& Title() const override { return title_; }
   void SetTitle(const std::string& title) override { title_ = title; }
+  bool Unattended() const override { return false; }
   void Terminate() override { terminated_ = true; }
   bool Terminated() const override { return terminated_; }
 
