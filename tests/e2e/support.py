@@ -3,6 +3,7 @@ hand-off list, and peer tools (sox, lame, oggenc, ffmpeg, ffprobe, mutagen) that
 real inputs and judge real outputs."""
 import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -89,6 +90,17 @@ def decoded_samples(path):
     out = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-acodec", "pcm_s16le", "-"],
                          capture_output=True, check=True).stdout
     return len(out) // (2 * channels)
+
+
+def sound_of(path, dir_):
+    """(RMS level, rough frequency) of the audio ffmpeg decodes from the file, by sox."""
+    wav = os.path.join(dir_, os.path.basename(path) + ".decoded.wav")
+    run(["ffmpeg", "-v", "error", "-y", "-i", path, "-acodec", "pcm_s16le", wav])
+    stats = run(["sox", wav, "-n", "stat"]).stderr
+    os.remove(wav)
+    rms = float(re.search(r"RMS\s+amplitude:\s+([\d.]+)", stats).group(1))
+    freq = float(re.search(r"Rough\s+frequency:\s+(\d+)", stats).group(1))
+    return rms, freq
 
 
 def mutagen_tags(path):

@@ -2,14 +2,13 @@
 itself, judged by ffprobe, ffmpeg, sox and mutagen."""
 import math
 import os
-import re
 import struct
 
 import mutagen.id3
 import mutagen.mp3
 
 from support import (ProgramCopy, TempDirTestCase, decoded_samples, make_mp3, make_ogg, make_wav,
-                     make_wma, probe, run)
+                     make_wma, probe, run, sound_of)
 
 FRAME = 1152
 
@@ -18,17 +17,6 @@ def write_settings(program, vbr=0, mp3_bitrate=128):
     """The 20-byte "sv.cfg": VBR flag, three reserved bytes, level, the three bitrates."""
     with open(os.path.join(program.folder, "sv.cfg"), "wb") as f:
         f.write(struct.pack("<B3xiiif", vbr, 0, mp3_bitrate, 128, 0.4))
-
-
-def sound_of(path, dir_):
-    """(RMS level, rough frequency) of the audio ffmpeg decodes from the file, by sox."""
-    wav = os.path.join(dir_, os.path.basename(path) + ".decoded.wav")
-    run(["ffmpeg", "-v", "error", "-y", "-i", path, "-acodec", "pcm_s16le", wav])
-    stats = run(["sox", wav, "-n", "stat"]).stderr
-    os.remove(wav)
-    rms = float(re.search(r"RMS\s+amplitude:\s+([\d.]+)", stats).group(1))
-    freq = float(re.search(r"Rough\s+frequency:\s+(\d+)", stats).group(1))
-    return rms, freq
 
 
 def id3v1_of(path):
