@@ -55,7 +55,8 @@ inline constexpr int BASS_ERROR_FILEOPEN = 2;  // a file that cannot be opened o
 inline constexpr int BASS_ERROR_DEVICE = 3;    // no such CD drive, or no readable disc in it
 inline constexpr int BASS_ERROR_CDTRACK = 4;   // no such track on the disc
 inline constexpr int BASS_ERROR_NOTAUDIO = 5;  // a data track
-inline constexpr int BASS_ERROR_READ = 6;      // data that cannot be read: a damaged CD sector
+inline constexpr int BASS_ERROR_READ = 6;      // data that cannot be read: a damaged CD sector, a
+                                               // track that lies past the end of its disc
 inline constexpr int BASS_ERROR_ENDED = 7;     // the stream has delivered all its data
 int BASS_ErrorGetCode();
 

@@ -18,11 +18,12 @@ struct TCdioCloser {
 };
 using TCdio = std::unique_ptr<CdIo_t, TCdioCloser>;
 
-// The sectors of one track: first to last, both included.
+// The sectors of one track: first to last, both included; and the end of its disc.
 struct TCdTrackSpan {
   lsn_t First = 0;
   lsn_t Last = -1;
   bool Audio = false;
+  lsn_t DiscEnd = 0;  // the lead-out: no sector from here on holds anything
   long Sectors() const { return Last >= First ? Last - First + 1 : 0; }
 };
 
@@ -35,9 +36,13 @@ class TCdDisc {
   CdIo_t* Release() { return cdio_.release(); }
   // The number of tracks; -1 without a readable disc.
   int Tracks() const;
-  // The span of a track counted from 0; none when there is no such track.
-  std::optional<TCdTrackSpan> Span(DWORD track) const;
+  // The span of an audio track counted from 0 that has sectors on the disc; none with the
+  // reason in error: BASS_ERROR_DEVICE, _CDTRACK, _NOTAUDIO, or _READ for a track that lies
+  // past the end of the disc.
+  std::optional<TCdTrackSpan> AudioSpan(DWORD track, int& error) const;
 
  private:
+  std::optional<TCdTrackSpan> Span(DWORD track) const;
+
   TCdio cdio_;
 };

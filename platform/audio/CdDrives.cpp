@@ -79,6 +79,20 @@ std::optional<TCdTrackSpan> TCdDisc::Span(DWORD track) const {
   return span;
 }
 
+std::optional<TCdTrackSpan> TCdDisc::AudioSpan(DWORD track, int& error) const {
+  std::optional<TCdTrackSpan> span = Span(track);
+  if (span) span->DiscEnd = cdio_get_track_lsn(cdio_.get(), CDIO_CDROM_LEADOUT_TRACK);
+  // A track that starts past the end of the disc (a cue sheet longer than its .bin) has
+  // nothing to read; paranoia would wait for it for ever.
+  const bool readable = span && span->Sectors() > 0 && span->First < span->DiscEnd;
+  error = Tracks() < 0   ? BASS_ERROR_DEVICE
+          : !span        ? BASS_ERROR_CDTRACK
+          : !span->Audio ? BASS_ERROR_NOTAUDIO
+          : !readable    ? BASS_ERROR_READ
+                         : BASS_OK;
+  return error == BASS_OK ? span : std::nullopt;
+}
+
 int BASS_CD_GetDriveLetter(DWORD drive) {
   constexpr DWORD FirstLetter = 3, LastLetter = 25;  // D to Z
   const bool known = CdDrivePath(drive) && drive <= LastLetter - FirstLetter;
@@ -93,15 +107,10 @@ int BASS_CD_GetTracks(DWORD drive) {
 }
 
 DWORD BASS_CD_GetTrackLength(DWORD drive, DWORD track) {
-  const TCdDisc disc(drive);
-  const std::optional<TCdTrackSpan> span = disc.Span(track);
-  const int error = disc.Tracks() < 0               ? BASS_ERROR_DEVICE
-                    : !span || span->Sectors() == 0 ? BASS_ERROR_CDTRACK
-                    : !span->Audio                  ? BASS_ERROR_NOTAUDIO
-                                                    : BASS_OK;
+  int error = BASS_OK;
+  const std::optional<TCdTrackSpan> span = TCdDisc(drive).AudioSpan(track, error);
   SetBassError(error);
-  return error == BASS_OK ? static_cast<DWORD>(span->Sectors() * CdSectorBytes)
-                          : static_cast<DWORD>(-1);
+  return span ? static_cast<DWORD>(span->Sectors() * CdSectorBytes) : static_cast<DWORD>(-1);
 }
 
 int BASS_CD_AddDrive(const char* path) {

@@ -79,8 +79,10 @@ class TCdDecoder : public TDecoder {
   static long WatchedRead(cdrom_drive_t* drive, void* buffer, lsn_t begin, long sectors) {
     TCdDecoder* reader = Readers().at(drive);
     const long got = reader->drive_read_(drive, buffer, begin, sectors);
-    for (lsn_t s = std::max(begin, reader->span_.First); s < begin + got && s <= reader->span_.Last;
-         ++s)
+    // An image's reader counts a read cut short by the end of its .bin as whole, but past
+    // the lead-out nothing was read.
+    const lsn_t end = std::min<lsn_t>(reader->span_.Last + 1, reader->span_.DiscEnd);
+    for (lsn_t s = std::max(begin, reader->span_.First); s < begin + got && s < end; ++s)
       reader->delivered_[s - reader->span_.First] = true;
     return got;
   }
@@ -120,12 +122,8 @@ std::map<DWORD, HSTREAM>& LastStreams() {
 // The decoder of an audio track, or null with the reason in error.
 std::unique_ptr<TCdDecoder> OpenTrack(DWORD drive, DWORD track, int& error) {
   TCdDisc disc(drive);
-  const std::optional<TCdTrackSpan> span = disc.Span(track);
-  error = disc.Tracks() < 0               ? BASS_ERROR_DEVICE
-          : !span || span->Sectors() == 0 ? BASS_ERROR_CDTRACK
-          : !span->Audio                  ? BASS_ERROR_NOTAUDIO
-                                          : BASS_OK;
-  if (error != BASS_OK) return nullptr;
+  const std::optional<TCdTrackSpan> span = disc.AudioSpan(track, error);
+  if (!span) return nullptr;
   char* messages = nullptr;
   cdrom_drive_t* cdda = cdio_cddap_identify_cdio(disc.Cdio(), CDDA_MESSAGE_FORGETIT, &messages);
   cdio_cddap_free_messages(messages);

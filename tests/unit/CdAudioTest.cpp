@@ -116,13 +116,13 @@ TEST(CdDrives, FreeOldFreesTheDrivesPreviousStream) {
 
 TEST(CdDrives, AnUnreadableRegionEndsItsTrackWithAReadError) {
   TempDir dir;
-  const TImage image = MakeImage(dir, "cue", {{100}, {120}, {60}});
+  const TImage image = MakeImage(dir, "cue", {{100}, {120}, {60}, {50}});
   // The .bin ends 40 sectors into the second track: the rest of the disc cannot be read.
   const std::string bin = ReadFile(dir.File("disc.bin"));
   WriteFile(dir.File("disc.bin"), bin.substr(0, 140 * SectorBytes));
   const int drive = BASS_CD_AddDrive(image.path.c_str());
   ASSERT_GE(drive, 0);
-  EXPECT_EQ(BASS_CD_GetTracks(drive), 3);
+  EXPECT_EQ(BASS_CD_GetTracks(drive), 4);
 
   EXPECT_TRUE(DecodeTrack(drive, 0).bytes == image.tracks[0]);
 
@@ -134,8 +134,13 @@ TEST(CdDrives, AnUnreadableRegionEndsItsTrackWithAReadError) {
   EXPECT_LE(cut.bytes.size(), 40 * SectorBytes);
   EXPECT_TRUE(cut.bytes == image.tracks[1].substr(0, cut.bytes.size()));
 
-  EXPECT_EQ(BASS_CD_GetTrackLength(drive, 2), NoLength);
-  EXPECT_EQ(BASS_CD_StreamCreate(drive, 2, BASS_STREAM_DECODE), 0u);
+  // The third and the last track lie wholly past the end of the disc.
+  for (DWORD track : {2, 3}) {
+    EXPECT_EQ(BASS_CD_GetTrackLength(drive, track), NoLength);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_READ);
+    EXPECT_EQ(BASS_CD_StreamCreate(drive, track, BASS_STREAM_DECODE), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_READ);
+  }
 }
 
 TEST(CdDrives, GarbledImagesNeverCrashTheProgram) {
