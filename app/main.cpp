@@ -42,10 +42,13 @@ int main(int argc, char** argv) {
         main_window = std::move(form);
         break;
       }
-      case TRunMode::CDTracks:
-        // These modes come with a later version; say so plainly.
-        app.ShowMessage("This version converts hand-off lists only: start it with the argument c.");
-        return 0;
+      case TRunMode::CDTracks: {
+        auto form = NewMainWindow();
+        form->EnterCDMode();
+        form->ListCDTracks();
+        main_window = std::move(form);
+        break;
+      }
     }
     if (app.Terminated()) return 0;
     return app.exec();

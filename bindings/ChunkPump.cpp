@@ -12,6 +12,7 @@ std::span<const std::uint8_t> TChunkReader::Next() {
       BASS_ChannelGetData(stream_, source_.data(), static_cast<DWORD>(source_.size()));
   // The layer ends a stream with -1; a count of 0 would never end, so it ends too.
   source_bytes_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (n < 0) read_failed_ = BASS_ErrorGetCode() == BASS_ERROR_READ;
   if (!widen_) return {source_.data(), source_bytes_};
   for (std::size_t i = 0; i < source_bytes_; ++i) {
     // Unsigned 8-bit around 128 to signed 16-bit little-endian around 0.
@@ -35,6 +36,7 @@ TPumpResult PumpChunks(TChunkReader& reader, TChunkSink& sink, const TPumpHooks&
       break;
     }
   }
+  result.ReadFailed = reader.ReadFailed();
   sink.Finish(result.Aborted);
   return result;
 }

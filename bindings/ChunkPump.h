@@ -19,6 +19,8 @@ class TChunkReader {
   std::span<const std::uint8_t> Next();
   // The bytes the stream delivered for the last chunk (what its length counts).
   std::size_t SourceBytes() const { return source_bytes_; }
+  // True when the stream ended because its data could not be read (a damaged CD sector).
+  bool ReadFailed() const { return read_failed_; }
 
  private:
   HSTREAM stream_;
@@ -26,6 +28,7 @@ class TChunkReader {
   std::vector<std::uint8_t> source_;
   std::vector<std::uint8_t> widened_;
   std::size_t source_bytes_ = 0;
+  bool read_failed_ = false;
 };
 
 // What a target does with the audio.
@@ -45,9 +48,13 @@ struct TPumpHooks {
   std::function<bool()> AbortRequested;
 };
 
+// Why a CD track gave no result when its stream ended in a read error.
+inline constexpr const char* CDSectorUnreadable = "A sector of the CD could not be read.";
+
 struct TPumpResult {
   std::uint64_t SourceBytes = 0;  // decoded bytes handed on
   bool Aborted = false;
+  bool ReadFailed = false;  // the source ended in a read error: the audio is incomplete
 };
 
 TPumpResult PumpChunks(TChunkReader& reader, TChunkSink& sink, const TPumpHooks& hooks);

@@ -107,6 +107,25 @@ void RequireAudio(const TPumpResult& pumped) {
   if (pumped.SourceBytes == 0 && !pumped.Aborted) throw EUnconverted("It holds no audio.");
 }
 
+void TBatchDriver::RequireWholeCDTrack(const TPumpResult& pumped) const {
+  if (CDMode && pumped.ReadFailed) throw EUnconverted(CDSectorUnreadable);
+}
+
+void TBatchDriver::RequireAudioTrack(const TAInfo& info) const {
+  const std::int32_t track = CDTrackNumber(info.Path);
+  if (track >= 0 && BASS_CD_GetTrackLength(CDDrive, track) != static_cast<DWORD>(-1)) return;
+  switch (track < 0 ? BASS_ERROR_CDTRACK : BASS_ErrorGetCode()) {
+    case BASS_ERROR_NOTAUDIO:
+      throw EUnconverted("It is a data track, which holds no audio.");
+    case BASS_ERROR_CDTRACK:
+      throw EUnconverted("The CD has no such track.");
+    case BASS_ERROR_READ:
+      throw EUnconverted(CDSectorUnreadable);
+    default:
+      throw EUnconverted("The CD cannot be read.");
+  }
+}
+
 TPumpHooks TBatchDriver::PumpHooks(QWORD length) {
   return {[this, length](std::uint64_t done) { ShowProgress(PercentOf(done, length)); },
           [this] { view_.ProcessMessages(); }, [] { return AbortRequested; }};
@@ -132,6 +151,7 @@ bool TBatchDriver::ConvertOne(TAudioFormat target, const TAInfo& info,
                                                     ", a source of this batch.");
       }
     }
+    if (CDMode) RequireAudioTrack(info);
     switch (target) {
       case TAudioFormat::WAV:
         ConvertToWAV(info);
@@ -149,7 +169,8 @@ bool TBatchDriver::ConvertOne(TAudioFormat target, const TAInfo& info,
         break;
     }
   } catch (const EUnconverted& error) {
-    unconverted_.push_back({info.Path, error.what()});
+    // A CD item's path is only its track number: the user knows it by its title.
+    unconverted_.push_back({CDMode ? info.Title : info.Path, error.what()});
     return false;
   }
   return result_complete_;

@@ -61,6 +61,9 @@ class TBatchDriver {
   std::string DestinationName(const TAInfo& info, std::string_view ext) const;
   TSourceStream OpenSourceStream(const TAInfo& info) const;
   void ShowProgress(std::int32_t percent);
+  // A CD track that could not be read to its end is no result (files end where they can be
+  // decoded, as before).
+  void RequireWholeCDTrack(const TPumpResult& pumped) const;
 
   // The target writers; each takes its own copy of the item.
   void ConvertToWAV(TAInfo info);
@@ -84,6 +87,8 @@ class TBatchDriver {
  private:
   // Converts one item; true when its result is complete (not aborted, nothing failed).
   bool ConvertOne(TAudioFormat target, const TAInfo& info, const TBatchSources& sources);
+  // Refuses a CD item whose track holds no audio to read: a data track, no such track.
+  void RequireAudioTrack(const TAInfo& info) const;
   void ReplaceSource(const std::string& source);
   void FinishBatch(bool set_title);
   // What the chunk pump of a writer reports to and asks of this batch.

@@ -85,6 +85,8 @@ void TBatchDriver::ConvertToMP3(TAInfo info) {
     coder->SetMaxBitrate(320);
     try {
       coder->EncodeFiles();
+    } catch (const ELameReadError& error) {
+      throw EUnconverted(error.what());
     } catch (const ELameSourceError&) {
       throw EUnconverted("It cannot be opened as audio.");
     } catch (const ELameWriteError& error) {

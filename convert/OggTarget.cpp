@@ -120,6 +120,7 @@ void TBatchDriver::ConvertToOGG(TAInfo info) {
   TChunkReader reader(source.Stream.get(), source.EightBit, true, encoder.BufferSize());
   const TPumpResult pumped = PumpChunks(reader, sink, PumpHooks(source.Length));
   RequireAudio(pumped);
+  RequireWholeCDTrack(pumped);
   ShowProgress(100);
   CommitResult(result, pumped.Aborted);
 }

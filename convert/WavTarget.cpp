@@ -68,5 +68,6 @@ void TBatchDriver::ConvertToWAV(TAInfo info) {
   TChunkReader reader(source.Stream.get(), source.EightBit, false, 10240);
   const TPumpResult pumped = PumpChunks(reader, sink, PumpHooks(source.Length));
   RequireAudio(pumped);
+  RequireWholeCDTrack(pumped);
   CommitResult(result, pumped.Aborted);
 }

@@ -68,6 +68,7 @@ void TBatchDriver::ConvertToWMA(TAInfo info) {
   TChunkReader reader(source.Stream.get(), source.EightBit, true, 10240);
   const TPumpResult pumped = PumpChunks(reader, sink, PumpHooks(source.Length));
   RequireAudio(pumped);
+  RequireWholeCDTrack(pumped);
   // An aborted file is finished with the audio so far, without the 100 % mark.
   if (!pumped.Aborted) ShowProgress(100);
   CommitResult(result, pumped.Aborted);

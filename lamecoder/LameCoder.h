@@ -30,6 +30,12 @@ class ELameWriteError : public ELameError {
   int SystemError;
 };
 
+// A CD track whose sectors could not all be read: the output holds only part of it.
+class ELameReadError : public ELameError {
+ public:
+  using ELameError::ELameError;
+};
+
 // The output file cannot be created; the run leaves at once, without OnEndFile.
 // SystemError is the system's reason (an errno value).
 class ELameOutputError : public std::runtime_error {

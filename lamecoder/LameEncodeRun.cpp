@@ -244,6 +244,7 @@ bool TLameCoder::EncodeFile(std::size_t index) {
   };
   hooks.ProcessMessages = [this] { LetMessagesRun(); };
   hooks.AbortRequested = [this] { return abort_requested_; };
-  PumpChunks(reader, sink, hooks);
+  const TPumpResult pumped = PumpChunks(reader, sink, hooks);
+  if (pumped.ReadFailed && CDInput) throw ELameReadError(CDSectorUnreadable);
   return abort_requested_;
 }

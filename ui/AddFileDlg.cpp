@@ -278,7 +278,8 @@ bool TFormDlg::IsListed(const std::string& path) const {
 }
 
 void TFormDlg::AddFiles(const QStringList& paths) {
-  if (paths.isEmpty()) return;
+  // Tracks and files never share the list.
+  if (paths.isEmpty() || CDMode) return;
   const TBusyCursor busy;
   for (const QString& chosen : paths) {
     const std::string path = chosen.toStdString();

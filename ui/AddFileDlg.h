@@ -58,6 +58,12 @@ class TFormDlg : public QWidget {
   // Moves the main window left when the tag editor would not fit to its right, puts the
   // editor against its right side, clears it and shows it.
   void PlaceTagWindow();
+  // Mode "r": no adding, results only into a specified folder, for the rest of the run.
+  void EnterCDMode();
+  // Lists the tracks of the drive that the second command-line argument names (a letter,
+  // or a CD device or image path); says so when none is named or found.
+  void ListCDTracks();
+  void ListCDTracksOf(const std::string& drive_argument);
   // Draws item index of ComboFormat: the prepared background, the picture, the text.
   void ComboFormatDrawItem(QPainter& painter, int index, const QStyleOptionViewItem& option);
 

@@ -36,8 +36,8 @@ class AddMode(TempDirTestCase):
         super().setUp()
         self.program = ProgramCopy(self.dir)
         # The scripted user starts from the program folder, as the program does.
-        self.driver = os.path.join(self.program.folder, "drive_add_mode")
-        shutil.copy(os.path.join(TOOLS_DIR, "drive_add_mode"), self.driver)
+        self.driver = os.path.join(self.program.folder, "drive_main_window")
+        shutil.copy(os.path.join(TOOLS_DIR, "drive_main_window"), self.driver)
 
     def make_sources(self, folder):
         """One source of each kind, 1 s long; row order WAV, MP3, WMA, OGG."""

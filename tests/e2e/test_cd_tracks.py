@@ -1,10 +1,13 @@
-"""CD tracks ripped from CD images made here (raw 2352-byte sectors of sox tones with a cue
-sheet), through the listing of CD mode and the batch with CDMode set (the rip_cd test
-tool), into every target: judged by ffprobe, ffmpeg and sox."""
+"""Mode "r" of the built program on CD images made here (raw 2352-byte sectors of sox tones
+with a cue sheet): the tracks listed in the main window, a row retitled in the tag editor,
+and Convert into every target, judged by ffprobe, ffmpeg, sox and mutagen."""
 import math
 import os
+import shutil
+import subprocess
 
-from support import BIN_DIR, TOOLS_DIR, TempDirTestCase, decoded_samples, run, sound_of
+from support import (TOOLS_DIR, ProgramCopy, TempDirTestCase, decoded_samples, mutagen_tags, run,
+                     sound_of)
 
 SECTOR = 2352
 SAMPLES_PER_SECTOR = SECTOR // 4
@@ -51,24 +54,41 @@ def track_wav(folder, data, name):
     return path
 
 
+TARGETS = ["WAV", "MP3", "WMA", "OGG"]
+# What the tag editor shows for a row's genre box position; -1 leaves it empty.
+NO_GENRE = "-1"
+
+
 class CDTracksIntoEveryTarget(TempDirTestCase):
-    def rip(self, image, target, dest, *retitles):
-        os.makedirs(dest, exist_ok=True)
-        env_dir = os.path.join(self.dir, "settings")
-        os.makedirs(env_dir, exist_ok=True)
-        # The OGG target loads its encoder module from the program folder or the library path.
-        env = dict(os.environ, LD_LIBRARY_PATH=BIN_DIR)
-        return run([os.path.join(TOOLS_DIR, "rip_cd"), env_dir, image, target, dest, *retitles],
-                   env=env).stderr
+    def setUp(self):
+        super().setUp()
+        self.program = ProgramCopy(self.dir)
+        # The scripted user starts from the program folder, as the program does.
+        self.driver = os.path.join(self.program.folder, "drive_main_window")
+        shutil.copy(os.path.join(TOOLS_DIR, "drive_main_window"), self.driver)
+
+    def rip(self, image, target, dest, retitles=()):
+        """Starts as "sonivert r IMAGE", retitles rows ((row, title, artist) ...) in the tag
+        editor, converts every row into dest; returns the messages shown, in order."""
+        args = [self.driver, "r", image, str(TARGETS.index(target)), dest]
+        for row, title, artist in retitles:
+            args += [str(row), title, "", artist, "", NO_GENRE, ""]
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SONIVERT_MESSAGE_TIMEOUT="0")
+        result = subprocess.run(args, capture_output=True, text=True, timeout=600, env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # Each box echoes as its caption and text; Qt's own warnings are left out.
+        lines = [line for line in result.stderr.splitlines()
+                 if not line.startswith(("QStandardPaths:", "This plugin"))]
+        return "\n".join(lines).replace("Sonivert 2003: ", "") + "\n"
 
     def test_three_tracks_become_files_named_after_their_rows(self):
         image, tracks = make_cd_image(self.dir, [(150, 440), (113, 660), (225, 880)])
-        titles = ["Track 01", 'Side "B": a/b?', "Track 03"]
+        title = 'Side "B": a/b?'
         names = ["Track 01", "Side _B__ a_b_", "Track 03"]
         for target, frame in FRAME.items():
             with self.subTest(target=target):
                 dest = self.path("out-" + target)
-                messages = self.rip(image, target, dest, "1=" + titles[1])
+                messages = self.rip(image, target, dest, [(1, title, "The Band")])
                 self.assertEqual(messages, "Job's Done!\n")
                 ext = "." + target.lower()
                 self.assertEqual(sorted(os.listdir(dest)), sorted(n + ext for n in names))
@@ -84,3 +104,38 @@ class CDTracksIntoEveryTarget(TempDirTestCase):
                     out_rms, out_freq = sound_of(out, self.dir)
                     self.assertLessEqual(abs(20 * math.log10(out_rms / src_rms)), 1.0, name)
                     self.assertLessEqual(abs(out_freq - src_freq), 0.02 * src_freq, name)
+                # The retitled row's texts travel into the tags of the targets that carry them.
+                tags = mutagen_tags(os.path.join(dest, names[1] + ext))
+                expected_tags = {"MP3": {"TIT2": [title], "TPE1": ["The Band"]},
+                                 "WMA": {"Title": [title], "Author": ["The Band"]},
+                                 "OGG": {"title": [title], "artist": ["The Band"]}}.get(target, {})
+                self.assertEqual({k: tags[k] for k in expected_tags if k in tags}, expected_tags)
+
+    def test_an_unreadable_track_is_reported_and_removed_and_the_next_goes_on(self):
+        image, tracks = make_cd_image(self.dir, [(100, 440), (120, 660), (60, 880), (50, 990)])
+        # The .bin ends 40 sectors into the second track: the rest of the disc cannot be read,
+        # and the third and fourth tracks lie wholly past its end.
+        with open(self.path("disc.bin"), "r+b") as f:
+            f.truncate(140 * SECTOR)
+        for target in FRAME:
+            with self.subTest(target=target):
+                dest = self.path("out-" + target)
+                messages = self.rip(image, target, dest)
+                self.assertEqual(messages, "These files could not be converted:\n"
+                                 "Track 02: A sector of the CD could not be read.\n"
+                                 "Track 03: A sector of the CD could not be read.\n"
+                                 "Track 04: A sector of the CD could not be read.\n"
+                                 "Job's Done!\n")
+                ext = "." + target.lower()
+                # No partial result is left behind, under any name.
+                self.assertEqual(os.listdir(dest), ["Track 01" + ext])
+                self.assertLessEqual(abs(decoded_samples(os.path.join(dest, "Track 01" + ext)) -
+                                         len(tracks[0]) // 4), FRAME[target])
+
+    def test_a_data_track_converts_nothing_and_says_so(self):
+        image, _ = make_cd_image(self.dir, [(75, 440), (75, None)])
+        dest = self.path("out")
+        messages = self.rip(image, "WAV", dest)
+        self.assertEqual(messages, "These files could not be converted:\n"
+                         "Track 02: It is a data track, which holds no audio.\nJob's Done!\n")
+        self.assertEqual(os.listdir(dest), ["Track 01.wav"])

@@ -1,8 +1,10 @@
-// The program's add mode with a scripted user, for the end-to-end tests: run from a copy of
-// the program folder, it starts exactly as "sonivert a" does (the main window filled from
-// the hand-off list), then, inside the message loop, edits rows through the tag editor's
-// fields and buttons, chooses the target and the location and presses Convert.
-// Usage: drive_add_mode a TARGET LOCATION [ROW TITLE ALBUM ARTIST COMMENT GENRE YEAR]...
+// The program's main window with a scripted user, for the end-to-end tests: run from a copy
+// of the program folder, it starts exactly as "sonivert a" (the main window filled from the
+// hand-off list) or "sonivert r DRIVE" (the tracks of a CD drive or image) does, then,
+// inside the message loop, edits rows through the tag editor's fields and buttons, chooses
+// the target and the location and presses Convert.
+// Usage: drive_main_window a TARGET LOCATION [ROW TITLE ALBUM ARTIST COMMENT GENRE YEAR]...
+//        drive_main_window r DRIVE TARGET LOCATION [ROW ...]...
 //   TARGET: 0 WAV, 1 MP3, 2 WMA, 3 OGG. LOCATION: "default", "replace" or a folder typed
 //   into the folder box. ROW: 0-based row; GENRE: position in the genre box, -1 for none;
 //   YEAR: typed into the year box.
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/Application.h"
 #include "ui/AddFileDlg.h"
@@ -43,20 +46,30 @@ void EditRow(TFormDlg& form, char** edit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || (argc - 4) % EditFields != 0) {
+  const bool cd_mode = argc > 1 && std::string(argv[1]) == "r";
+  // The target follows the mode, and the drive in mode "r".
+  const int target_at = cd_mode ? 3 : 2;
+  const int edits_at = target_at + 2;
+  if (argc < edits_at || (argc - edits_at) % EditFields != 0) {
     std::fprintf(stderr,
-                 "usage: drive_add_mode a TARGET LOCATION [ROW TITLE ALBUM ARTIST "
-                 "COMMENT GENRE YEAR]...\n");
+                 "usage: drive_main_window a TARGET LOCATION [ROW TITLE ALBUM ARTIST "
+                 "COMMENT GENRE YEAR]...\n"
+                 "       drive_main_window r DRIVE TARGET LOCATION [ROW ...]...\n");
     return 2;
   }
   TApplication app(argc, argv);
   auto form = std::make_unique<TFormDlg>();
-  form->AddHandOffList();
+  if (cd_mode) {
+    form->EnterCDMode();
+    form->ListCDTracks();
+  } else {
+    form->AddHandOffList();
+  }
   if (app.Terminated()) return 0;
   QTimer::singleShot(0, form.get(), [&] {
-    for (int at = 4; at < argc; at += EditFields) EditRow(*form, argv + at);
-    form->ComboFormat->setCurrentIndex(std::atoi(argv[2]));
-    const QString location = QString::fromUtf8(argv[3]);
+    for (int at = edits_at; at < argc; at += EditFields) EditRow(*form, argv + at);
+    form->ComboFormat->setCurrentIndex(std::atoi(argv[target_at]));
+    const QString location = QString::fromUtf8(argv[target_at + 1]);
     if (location == "default") {
       form->RadioDefault->click();
     } else if (location == "replace") {
