@@ -1,6 +1,7 @@
 """Shared helpers of the end-to-end tests: a private copy of the built program, the
 hand-off list, and peer tools (sox, lame, oggenc, ffmpeg, ffprobe, mutagen) that make
 real inputs and judge real outputs."""
+import hashlib
 import json
 import os
 import re
@@ -74,6 +75,11 @@ def make_wma(path, seconds=1.0, rate=44100, channels=2, metadata=None):
 
 
 # ---- judging outputs -----------------------------------------------------------------
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
 
 def probe(path):
     """ffprobe's view of the first audio stream and the format, as a dict."""

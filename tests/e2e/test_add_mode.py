@@ -8,7 +8,7 @@ import subprocess
 import mutagen.id3
 
 from support import (TOOLS_DIR, ProgramCopy, TempDirTestCase, decoded_samples, make_mp3, make_ogg,
-                     make_wav, make_wma, mutagen_tags)
+                     make_wav, make_wma, mutagen_tags, sha256)
 
 LOST = "File list is lost. Can not continue."
 SAME_FORMAT = "File can't be converted to a format of its own"
@@ -134,3 +134,21 @@ class AddMode(TempDirTestCase):
                 self.assertEqual(shown, messages)
                 # The program never writes the list, and an empty one stays.
                 self.assertEqual(os.path.exists(fns), content is not None)
+
+    def test_replace_keeps_a_source_whose_result_cannot_be_written(self):
+        sources = self.make_sources(self.path("src"))
+        digests = {source: sha256(source) for source in sources}
+        # A folder stands where the MP3 source's result must go: its result can never be
+        # given its name, so the MP3 source must stay as it was while the others are replaced.
+        blocked = os.path.join(self.path("src"), "b_mp3.ogg")
+        os.mkdir(blocked)
+        self.program.write_handoff("NA", sources)
+        result = self.drive("OGG", "replace", 0)
+        self.assertIn("These files could not be converted:\n" + sources[1] + ": Cannot ",
+                      result.stderr)
+        self.assertIn("Job's Done!", result.stderr)
+        self.assertEqual(sha256(sources[1]), digests[sources[1]])
+        self.assertTrue(os.path.isdir(blocked))
+        self.assertEqual(sorted(os.listdir(self.path("src"))),
+                         ["a_wav.ogg", "b_mp3.mp3", "b_mp3.ogg", "c_wma.ogg", "d_ogg.ogg"])
+        self.assertEqual(sha256(sources[3]), digests[sources[3]])

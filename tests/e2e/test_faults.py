@@ -2,7 +2,6 @@
 cannot be read, folders that refuse results, a program killed mid-file, hand-off lists that
 are huge, garbled or odd. Whatever happens, the program ends by itself, says what happened,
 leaves no broken result under a final name and never changes a source."""
-import hashlib
 import os
 import shutil
 import signal
@@ -11,17 +10,12 @@ import time
 import unittest
 
 from support import (ProgramCopy, TempDirTestCase, decoded_samples, make_mp3, make_ogg, make_wav,
-                     make_wma)
+                     make_wma, sha256)
 
 NOT_CONVERTED = "These files could not be converted:"
 # How far a whole result's decoded length may lie from its source's: WAV is exact; the
 # encoders pad to their frames and ffmpeg's decoders trim differently.
 LENGTH_SLACK = {".wav": 0, ".mp3": 2 * 1152, ".ogg": 2048, ".wma": 2048}
-
-
-def sha256(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
 
 
 def drop_privileges_prefix():
