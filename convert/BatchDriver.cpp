@@ -132,6 +132,7 @@ TPumpHooks TBatchDriver::PumpHooks(QWORD length) {
 }
 
 void TBatchDriver::CommitResult(TResultFile& result, bool aborted) {
+  if (aborted && !KeepAbortedResults) return;  // the result file removes itself
   result.Commit();
   result_complete_ = !aborted;
 }
@@ -206,11 +207,18 @@ void TBatchDriver::ConvertList(TAudioFormat target, std::string_view folder, boo
     info.Comment = LimitText(row.Comment());
     info.Genre = LimitText(row.Genre());
     info.Year = LimitText(row.Year());
-    // A source is replaced only by a complete result: never after an abort, a failure, a
-    // refusal or a source without audio.
-    if (ConvertOne(target, info, sources) && replace && !CDMode) ReplaceSource(info.Path);
+    ConvertItem(target, info, replace, sources);
   }
   FinishBatch(true);
+}
+
+bool TBatchDriver::ConvertItem(TAudioFormat target, const TAInfo& info, bool replace,
+                               const TBatchSources& sources) {
+  const bool complete = ConvertOne(target, info, sources);
+  // A source is replaced only by a complete result: never after an abort, a failure, a
+  // refusal or a source without audio.
+  if (complete && replace && !CDMode) ReplaceSource(info.Path);
+  return complete;
 }
 
 void TBatchDriver::ConvertHandOffList() {

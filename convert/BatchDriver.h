@@ -51,12 +51,19 @@ class TBatchDriver {
   std::int32_t FileCount = 0;
   std::int32_t FileIndex = 0;
   std::vector<std::string> HandOffList;
+  // The window keeps a result cut short by Abort (a valid file of the audio written so far);
+  // the command line removes it, so that an interrupted run leaves no partial file.
+  bool KeepAbortedResults = true;
 
   // Fills Settings from "sv.cfg"; writes the defaults when it is missing or short.
   void LoadSettings();
   void ConvertList(TAudioFormat target, std::string_view folder, bool replace,
                    const std::vector<TListRow>& rows);
   void ConvertHandOffList();
+  // One item of a batch, as a list row is converted: with replace, its source is deleted
+  // once its result is complete. True when the result is complete.
+  bool ConvertItem(TAudioFormat target, const TAInfo& info, bool replace,
+                   const TBatchSources& sources);
 
   std::string DestinationName(const TAInfo& info, std::string_view ext) const;
   TSourceStream OpenSourceStream(const TAInfo& info) const;

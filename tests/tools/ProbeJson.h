@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/JsonText.h"
+
 class TProbeJson {
  public:
   TProbeJson& Raw(std::string_view key, const std::string& json) {
@@ -22,24 +24,7 @@ class TProbeJson {
   }
   std::string Json() const { return text_.empty() ? "{}" : text_ + "}"; }
 
-  // A JSON string; texts are UTF-8 already, so only quotes, backslashes and control
-  // characters need escapes.
-  static std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-      if (c == '"' || c == '\\') {
-        out += '\\';
-        out += c;
-      } else if (static_cast<unsigned char>(c) < 0x20) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-        out += escape;
-      } else {
-        out += c;
-      }
-    }
-    return out + "\"";
-  }
+  static std::string Quoted(std::string_view text) { return JsonQuoted(text); }
 
  private:
   std::string text_;

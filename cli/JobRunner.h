@@ -1,0 +1,30 @@
+#pragma once
+// Runs worker processes, at most N at once, in the order of the jobs, and gathers what each
+// reports. Ctrl-C stops the start of further jobs and asks the running ones to stop.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "cli/Worker.h"
+
+struct TJobOutcome {
+  enum class TState { NotStarted, Converted, NotConverted, Stopped };
+  TState State = TState::NotStarted;
+  std::string Reason;      // NotConverted, Stopped, NotStarted: why
+  std::string NotDeleted;  // Converted with replace: why the source is still there
+};
+
+class TJobObserver {
+ public:
+  virtual ~TJobObserver() = default;
+  virtual void JobStarted(std::size_t index) = 0;
+  virtual void JobProgress(std::size_t index, int percent) = 0;
+  virtual void JobFinished(std::size_t index, const TJobOutcome& outcome) = 0;
+  // About ten times a second while jobs run: time passes for the display.
+  virtual void Tick() = 0;
+};
+
+// An error that stops the batch (such as a missing encoder module) lets the running jobs end
+// and starts no further one, as the window's batch stops at such an error.
+std::vector<TJobOutcome> RunJobs(const std::vector<TWorkerJob>& jobs, int parallel,
+                                 TJobObserver& observer);

@@ -1,0 +1,8 @@
+#include "cli/QuietView.h"
+
+#include "cli/Interrupt.h"
+#include "convert/BatchDriver.h"
+
+void TQuietView::ProcessMessages() {
+  if (InterruptRequested()) RequestAbort();
+}
