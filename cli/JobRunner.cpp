@@ -126,7 +126,7 @@ std::vector<TJobOutcome> RunJobs(const std::vector<TWorkerJob>& jobs, int parall
   bool stopping = false;  // interrupted or stopped by an error: start nothing more
   bool interrupted = false;
   std::string stop_reason;
-  while (next < jobs.size() && !stopping || !running.empty()) {
+  while ((next < jobs.size() && !stopping) || !running.empty()) {
     if (InterruptRequested() && !interrupted) {
       interrupted = stopping = true;
       stop_reason = "Not started: the run was interrupted.";
