@@ -139,7 +139,8 @@ std::string TBatchDisplay::OverallLine() const {
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   line += "  " + Clock(elapsed);
-  if (fraction > 0.01 && elapsed > 1) line += ", " + Clock(elapsed * (1 - fraction) / fraction) + " left";
+  if (fraction > 0.01 && elapsed > 1)
+    line += ", " + Clock(elapsed * (1 - fraction) / fraction) + " left";
   return line;
 }
 

@@ -97,8 +97,8 @@ TConvertOptions ParseConvertOptions(const std::vector<std::string>& words) {
       if (options.Target == TAudioFormat::Unknown)
         throw EUsage("option --to takes wav, mp3, wma or ogg, not '" + name + "'");
     } else if (word.Name == "--level" || word.Name == "-l") {
-      options.Level = WholeNumber("--level", reader.ValueOf(word), LowestQualityLevel,
-                                  HighestQualityLevel);
+      options.Level =
+          WholeNumber("--level", reader.ValueOf(word), LowestQualityLevel, HighestQualityLevel);
     } else if (word.Name == "--jobs" || word.Name == "-j") {
       options.Jobs = WholeNumber("--jobs", reader.ValueOf(word), 1, 256);
     } else if (word.Name == "--out" || word.Name == "-o") {

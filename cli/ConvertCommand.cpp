@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "cli/BatchDisplay.h"
+#include "cli/CommandLineView.h"
 #include "cli/ConvertPlan.h"
 #include "cli/Interrupt.h"
 #include "cli/JobRunner.h"
-#include "cli/QuietView.h"
 #include "cli/SourceList.h"
 #include "convert/BatchDriver.h"
 #include "core/Paths.h"
@@ -43,10 +43,11 @@ int RunConvert(const TConvertOptions& options) {
   if (!options.OutFolder.empty() && !std::filesystem::is_directory(options.OutFolder, error))
     throw EUsage("option --out names no folder: " + options.OutFolder);
   CatchInterrupts();
-  TQuietView naming_view;
+  TCommandLineView naming_view;
   TBatchDriver naming(naming_view, ProgramFolder());
   if (!options.OutFolder.empty())
-    naming.DestFolder = options.OutFolder.back() == '/' ? options.OutFolder : options.OutFolder + "/";
+    naming.DestFolder =
+        options.OutFolder.back() == '/' ? options.OutFolder : options.OutFolder + "/";
 
   const std::vector<TPlannedItem> plan =
       PlanBatch(CollectSources(options.Inputs), options.Target, naming);
@@ -75,8 +76,8 @@ int RunConvert(const TConvertOptions& options) {
   for (const TJobOutcome& outcome : outcomes) {
     converted += outcome.State == TJobOutcome::TState::Converted;
     not_started += outcome.State == TJobOutcome::TState::NotStarted;
-    all_done = all_done && outcome.State == TJobOutcome::TState::Converted &&
-               outcome.NotDeleted.empty();
+    all_done =
+        all_done && outcome.State == TJobOutcome::TState::Converted && outcome.NotDeleted.empty();
   }
   std::FILE* summary = options.Quiet ? stderr : stdout;
   if (plan.empty()) {

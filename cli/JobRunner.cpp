@@ -109,8 +109,9 @@ void Finish(TRunning& job) {
   if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM)) {
     job.Outcome = {TState::Stopped, "Stopped before its result was complete.", ""};
   } else {
-    const std::string how = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                                : "exit code " + std::to_string(WEXITSTATUS(status));
+    const std::string how = WIFSIGNALED(status)
+                                ? "signal " + std::to_string(WTERMSIG(status))
+                                : "exit code " + std::to_string(WEXITSTATUS(status));
     job.Outcome = {TState::NotConverted, "The converter ended unexpectedly (" + how + ").", ""};
   }
 }

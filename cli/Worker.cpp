@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "cli/CliOptions.h"
+#include "cli/CommandLineView.h"
 #include "cli/Interrupt.h"
-#include "cli/QuietView.h"
 #include "convert/BatchDriver.h"
 #include "core/Paths.h"
 #include "readers/InspectSource.h"
@@ -25,7 +25,7 @@ void Report(const std::string& word, std::string text = "") {
   }
 }
 
-class TWorkerView : public TQuietView {
+class TWorkerView : public TCommandLineView {
  public:
   void SetCurrentProgress(int position, const std::string&) override {
     if (position == last_) return;
@@ -65,8 +65,8 @@ bool SettingsOfHex(const std::string& hex, TQualitySettings& settings) {
 }  // namespace
 
 std::vector<std::string> WorkerArguments(const TWorkerJob& job) {
-  return {WorkerSwitch,  ExtensionOf(job.Target) + 1, HexOf(job.Settings), job.OutFolder,
-          job.Replace ? "replace" : "keep", job.Source};
+  return {WorkerSwitch,  ExtensionOf(job.Target) + 1,      HexOf(job.Settings),
+          job.OutFolder, job.Replace ? "replace" : "keep", job.Source};
 }
 
 bool ParseWorkerArguments(const std::vector<std::string>& words, TWorkerJob& job) {

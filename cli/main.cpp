@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char* Version = "1.2";
 
-constexpr const char* HelpText = R"(Usage: sonivert-cli convert --to FORMAT [OPTION]... FILE|FOLDER...
+constexpr const char* HelpText =
+    R"(Usage: sonivert-cli convert --to FORMAT [OPTION]... FILE|FOLDER...
        sonivert-cli info [--json] FILE...
        sonivert-cli --help | --version
 

@@ -3,6 +3,7 @@ judged by ffprobe, ffmpeg and mutagen; parallel runs, exit codes, Ctrl-C and inf
 import hashlib
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -239,6 +240,26 @@ class CommandLine(TempDirTestCase):
                     self.assertEqual(texts, TAGS)
                 self.assertEqual(set(record), {"path", "kind", "duration", "title", "artist", "album",
                                                "year", "genre", "comment"})
+
+    def test_manual_page_and_completion_cover_the_options(self):
+        manual = os.path.join(self.program.folder, "sonivert-cli.1")
+        rendered = subprocess.run(["groff", "-man", "-Tutf8", "-ww", manual], capture_output=True,
+                                  text=True, check=True)
+        self.assertEqual(rendered.stderr, "")
+        text = re.sub(".\b", "", rendered.stdout)  # the terminal's bold and underline
+        options = set(re.findall(r"--[a-z]+", self.cli_run("--help").stdout))
+        self.assertGreaterEqual(len(options), 10)
+        for option in options:
+            self.assertIn(option, text)
+        completion = os.path.join(self.program.folder, "sonivert-cli.bash-completion")
+        cases = [(["convert", "--t"], "--to"), (["convert", "--to", "o"], "ogg"),
+                 (["info", "--j"], "--json"), (["c"], "convert")]
+        for words, expected in cases:
+            with self.subTest(words=words):
+                script = (f"source {completion}; COMP_WORDS=(sonivert-cli {' '.join(words)}); "
+                          f"COMP_CWORD={len(words)}; _sonivert_cli; echo \"${{COMPREPLY[@]}}\"")
+                out = subprocess.run(["bash", "-c", script], capture_output=True, text=True, check=True)
+                self.assertEqual(out.stdout.split(), [expected])
 
 
 if __name__ == "__main__":

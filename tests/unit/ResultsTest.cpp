@@ -180,6 +180,22 @@ TEST_P(TargetFaultTest, ASourceWithoutAudioIsNamedAndLeavesNoResult) {
   EXPECT_TRUE(std::filesystem::exists(empty));
 }
 
+TEST_P(TargetFaultTest, WithoutKeepingAbortedResultsAnAbortLeavesTheEarlierFileAndTheSource) {
+  const std::vector<TListRow> rows = Tones(1);
+  const std::string& source = rows[0].SubItems[1];
+  WriteFile(Out(rows[0]), "earlier");
+  batch.KeepAbortedResults = false;
+  batch.DestFolder = dir.File("out") + "/";
+  view.on_chunk = [] { RequestAbort(); };
+  TAInfo info;
+  info.Path = source;
+  EXPECT_FALSE(batch.ConvertItem(GetParam(), info, true, TBatchSources({source})));
+  EXPECT_TRUE(batch.Unconverted().empty());
+  EXPECT_EQ(FilesIn(dir.File("out")), std::vector<std::string>{FileNamePart(Out(rows[0]))});
+  EXPECT_EQ(ReadFile(Out(rows[0])), "earlier");
+  EXPECT_TRUE(std::filesystem::exists(source));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryTarget, TargetFaultTest,
                          ::testing::Values(TAudioFormat::WAV, TAudioFormat::MP3, TAudioFormat::WMA,
                                            TAudioFormat::OGG),

@@ -1,8 +1,8 @@
-#include "cli/QuietView.h"
+#include "cli/CommandLineView.h"
 
 #include "cli/Interrupt.h"
 #include "convert/BatchDriver.h"
 
-void TQuietView::ProcessMessages() {
+void TCommandLineView::ProcessMessages() {
   if (InterruptRequested()) RequestAbort();
 }

@@ -3,7 +3,7 @@
 // the batch's own Abort, which stops the running writer (or MP3 coder) after its chunk.
 #include "convert/ConvertView.h"
 
-class TQuietView : public TConvertView {
+class TCommandLineView : public TConvertView {
  public:
   void SetCurrentFileText(const std::string&) override {}
   void SetFileCounterText(const std::string&) override {}
