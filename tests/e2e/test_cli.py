@@ -1,6 +1,5 @@
 """sonivert-cli: the batch engine from the command line, on peer-made sources of every kind,
 judged by ffprobe, ffmpeg and mutagen; parallel runs, exit codes, Ctrl-C and info --json."""
-import hashlib
 import json
 import os
 import re
@@ -11,7 +10,7 @@ import time
 import unittest
 
 from support import (ProgramCopy, TempDirTestCase, decoded_samples, make_mp3, make_ogg, make_wav,
-                     make_wma, mutagen_tags, probe)
+                     make_wma, mutagen_tags, probe, sha256)
 
 TAGS = {"title": "Night Drive", "artist": "The Testers", "album": "Road Songs"}
 # How each target keeps the title, the artist and the album, as mutagen names them.
@@ -20,11 +19,6 @@ TAG_KEYS = {"mp3": ("TIT2", "TPE1", "TALB"), "ogg": ("title", "artist", "album")
 # Samples a result may differ from its source: encoder frames and Vorbis' first half block.
 LENGTH_SLACK = {"wav": 0, "mp3": 2 * 1152, "wma": 2048, "ogg": 2048}
 KINDS = ("wav", "mp3", "wma", "ogg")
-
-
-def sha256(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
 
 
 def ogg_pages_without_serial(path):
