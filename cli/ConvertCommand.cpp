@@ -42,7 +42,6 @@ int RunConvert(const TConvertOptions& options) {
   std::error_code error;
   if (!options.OutFolder.empty() && !std::filesystem::is_directory(options.OutFolder, error))
     throw EUsage("option --out names no folder: " + options.OutFolder);
-  CatchInterrupts();
   TCommandLineView naming_view;
   TBatchDriver naming(naming_view, ProgramFolder());
   if (!options.OutFolder.empty())
@@ -51,6 +50,8 @@ int RunConvert(const TConvertOptions& options) {
 
   const std::vector<TPlannedItem> plan =
       PlanBatch(CollectSources(options.Inputs), options.Target, naming);
+  // From here on Ctrl-C stops cleanly; before, it ends the program, which has written nothing.
+  CatchInterrupts();
   std::vector<TWorkerJob> jobs;
   std::vector<std::size_t> job_items;
   const TQualitySettings settings = BatchSettings(options);
