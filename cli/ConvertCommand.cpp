@@ -53,11 +53,13 @@ int RunConvert(const TConvertOptions& options) {
   // From here on Ctrl-C stops cleanly; before, it ends the program, which has written nothing.
   CatchInterrupts();
   std::vector<TWorkerJob> jobs;
+  std::vector<std::string> dests;
   std::vector<std::size_t> job_items;
   const TQualitySettings settings = BatchSettings(options);
   for (std::size_t i = 0; i < plan.size(); ++i) {
     if (!plan[i].Refusal.empty()) continue;
     jobs.push_back({options.Target, settings, options.OutFolder, options.Replace, plan[i].Source});
+    dests.push_back(plan[i].Dest);
     job_items.push_back(i);
   }
 
@@ -70,7 +72,7 @@ int RunConvert(const TConvertOptions& options) {
   }
   const int parallel = std::clamp(options.Jobs > 0 ? options.Jobs : Processors(), 1,
                                   std::max<int>(1, static_cast<int>(jobs.size())));
-  const std::vector<TJobOutcome> outcomes = RunJobs(jobs, parallel, display);
+  const std::vector<TJobOutcome> outcomes = RunJobs(jobs, dests, parallel, display);
   display.Close();
 
   std::size_t converted = 0, not_started = 0;

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "cli/Interrupt.h"
+#include "convert/ResultFile.h"
 
 extern char** environ;
 
@@ -101,12 +102,13 @@ bool ReadReports(TRunning& job, TJobObserver& observer) {
   return true;
 }
 
-void Finish(TRunning& job) {
+void Finish(TRunning& job, const std::string& dest) {
   ::close(job.Pipe);
   int status = 0;
   while (::waitpid(job.Pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (job.Reported && WIFEXITED(status)) return;
+  RemoveLeftoverTemporaries(dest, job.Pid);
   if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM)) {
     job.Outcome = {TState::Stopped, "Stopped before its result was complete.", ""};
   } else {
@@ -119,7 +121,8 @@ void Finish(TRunning& job) {
 
 }  // namespace
 
-std::vector<TJobOutcome> RunJobs(const std::vector<TWorkerJob>& jobs, int parallel,
+std::vector<TJobOutcome> RunJobs(const std::vector<TWorkerJob>& jobs,
+                                 const std::vector<std::string>& dests, int parallel,
                                  TJobObserver& observer) {
   const std::string program = OwnProgram();
   std::vector<TJobOutcome> outcomes(jobs.size());
@@ -144,7 +147,7 @@ std::vector<TJobOutcome> RunJobs(const std::vector<TWorkerJob>& jobs, int parall
     if (::poll(fds.data(), fds.size(), 100) > 0) {
       for (std::size_t i = running.size(); i-- > 0;) {
         if (fds[i].revents == 0 || ReadReports(running[i], observer)) continue;
-        Finish(running[i]);
+        Finish(running[i], dests[running[i].Index]);
         if (running[i].Error && !stopping) {
           stopping = true;
           stop_reason = "Not started: the batch stopped after an error.";

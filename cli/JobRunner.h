@@ -26,5 +26,7 @@ class TJobObserver {
 
 // An error that stops the batch (such as a missing encoder module) lets the running jobs end
 // and starts no further one, as the window's batch stops at such an error.
-std::vector<TJobOutcome> RunJobs(const std::vector<TWorkerJob>& jobs, int parallel,
+// dests[i] is the result name of job i: what a worker that died mid-file left for it is removed.
+std::vector<TJobOutcome> RunJobs(const std::vector<TWorkerJob>& jobs,
+                                 const std::vector<std::string>& dests, int parallel,
                                  TJobObserver& observer);

@@ -17,11 +17,10 @@ std::string ErrorText(const std::string& action, const std::string& path, int er
 }
 
 // A name in the folder of final_path that no other file has: hidden, and marked as a part.
-std::string TempName(const std::string& final_path, unsigned attempt) {
+std::string TempName(const std::string& final_path, unsigned attempt, pid_t pid = ::getpid()) {
   const std::string name = FileNamePart(final_path);
   const std::string folder = final_path.substr(0, final_path.size() - name.size());
-  return folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) +
-         ".part";
+  return folder + "." + name + "." + std::to_string(pid) + "-" + std::to_string(attempt) + ".part";
 }
 
 // Writes all bytes at offset (or appends when offset is negative); errno tells why not.
@@ -39,6 +38,12 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count, off_t offset
 }
 
 }  // namespace
+
+void RemoveLeftoverTemporaries(const std::string& final_path, int pid) {
+  // Names are taken in order of attempts, so the first one missing ends the search.
+  for (unsigned attempt = 0; ::unlink(TempName(final_path, attempt, pid).c_str()) == 0; ++attempt) {
+  }
+}
 
 EResultError::EResultError(const std::string& action, const std::string& path, int error_number)
     : EUnconverted(ErrorText(action, path, error_number)) {}

@@ -19,6 +19,10 @@ class EResultError : public EUnconverted {
   EResultError(const std::string& action, const std::string& path, int error_number);
 };
 
+// Removes the temporary files that the process `pid`, which ended without cleaning up (killed
+// or crashed), left for final_path.
+void RemoveLeftoverTemporaries(const std::string& final_path, int pid);
+
 class TResultFile {
  public:
   // Creates the temporary file in the folder of final_path; raises EResultError when it cannot.

@@ -213,6 +213,27 @@ class CommandLine(TempDirTestCase):
                 self.assertEqual(os.listdir(out), [])
                 self.assertEqual({path: sha256(path) for path in sources}, before)
 
+    def test_a_converter_killed_mid_file_leaves_nothing_and_the_others_go_on(self):
+        os.mkdir(self.path("src"))
+        sources = [make_wav(self.path("src", f"long{i}.wav"), seconds=30) for i in range(3)]
+        out = self.path("out")
+        os.mkdir(out)
+        process = subprocess.Popen([self.cli, "convert", "--to", "mp3", "--jobs", "1", "--out", out,
+                                    self.path("src")], stdout=subprocess.PIPE, text=True)
+        deadline = time.time() + 120
+        while not (parts := [n for n in os.listdir(out) if n.endswith(".part")]):
+            self.assertLess(time.time(), deadline, "no conversion started")
+            time.sleep(0.05)
+        # The temporary name ".NAME.PID-N.part" names the converter's process.
+        victim = parts[0][1:].split(".mp3.")[0] + ".wav"
+        os.kill(int(parts[0].split(".")[-2].split("-")[0]), signal.SIGKILL)
+        stdout, _ = process.communicate(timeout=300)
+        self.assertEqual(process.returncode, 1)
+        self.assertIn(f"not converted: {self.path('src', victim)}: The converter ended unexpectedly "
+                      "(signal 9).", stdout)
+        self.assertEqual(sorted(os.listdir(out)),
+                         sorted(os.path.basename(s)[:-4] + ".mp3" for s in sources if not s.endswith(victim)))
+
     def test_info_json_is_read_by_python(self):
         sources = self.make_sources("src", seconds=2.0)
         odd = self.path("src", "odd\x01name.wav")
