@@ -234,6 +234,32 @@ class CommandLine(TempDirTestCase):
         self.assertEqual(sorted(os.listdir(out)),
                          sorted(os.path.basename(s)[:-4] + ".mp3" for s in sources if not s.endswith(victim)))
 
+    def test_a_terminal_shows_running_files_and_an_overall_bar(self):
+        sources = [make_wav(self.path(f"tone{i}.wav"), seconds=20) for i in range(2)]
+        main, secondary = os.openpty()
+        process = subprocess.Popen([self.cli, "convert", "--to", "ogg", "--jobs", "2", *sources],
+                                   stdout=secondary, stderr=subprocess.DEVNULL,
+                                   env=dict(os.environ, TERM="xterm"))
+        os.close(secondary)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(main, 65536)
+            except OSError:  # the terminal closed with the program
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.close(main)
+        self.assertEqual(process.wait(timeout=60), 0)
+        text = shown.decode()
+        self.assertRegex(text, r"\[#*-*\]\s+\d+%  0 of 2 files")
+        self.assertRegex(text, r"\d+%  " + re.escape(sources[0]))
+        self.assertIn("\x1b[J", text)  # live lines are redrawn in place
+        for source in sources:
+            self.assertIn(f"converted: {source} -> {source[:-4]}.ogg", text)
+        self.assertTrue(text.endswith("2 converted, 0 not converted.\r\n"), text[-200:])
+
     def test_info_json_is_read_by_python(self):
         sources = self.make_sources("src", seconds=2.0)
         odd = self.path("src", "odd\x01name.wav")
