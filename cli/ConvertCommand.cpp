@@ -52,13 +52,13 @@ int RunConvert(const TConvertOptions& options) {
       PlanBatch(CollectSources(options.Inputs), options.Target, naming);
   // From here on Ctrl-C stops cleanly; before, it ends the program, which has written nothing.
   CatchInterrupts();
-  std::vector<TWorkerJob> jobs;
-  std::vector<std::string> dests;
+  const TWorkerBatch batch{options.Target, BatchSettings(options), options.OutFolder,
+                           options.Replace};
+  std::vector<std::string> sources, dests;
   std::vector<std::size_t> job_items;
-  const TQualitySettings settings = BatchSettings(options);
   for (std::size_t i = 0; i < plan.size(); ++i) {
     if (!plan[i].Refusal.empty()) continue;
-    jobs.push_back({options.Target, settings, options.OutFolder, options.Replace, plan[i].Source});
+    sources.push_back(plan[i].Source);
     dests.push_back(plan[i].Dest);
     job_items.push_back(i);
   }
@@ -71,8 +71,8 @@ int RunConvert(const TConvertOptions& options) {
     all_done = all_done && item.Skipped;
   }
   const int parallel = std::clamp(options.Jobs > 0 ? options.Jobs : Processors(), 1,
-                                  std::max<int>(1, static_cast<int>(jobs.size())));
-  const std::vector<TJobOutcome> outcomes = RunJobs(jobs, dests, parallel, display);
+                                  std::max<int>(1, static_cast<int>(sources.size())));
+  const std::vector<TJobOutcome> outcomes = RunJobs(batch, sources, dests, parallel, display);
   display.Close();
 
   std::size_t converted = 0, not_started = 0;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "cli/Interrupt.h"
@@ -28,27 +29,36 @@ std::string OwnProgram() {
   return std::string(path, static_cast<std::size_t>(n));
 }
 
-// One running worker: its process, the read end of its report pipe and the report so far.
-struct TRunning {
-  std::size_t Index;
-  pid_t Pid;
-  int Pipe;
-  std::string Pending;  // an unfinished line
+// One worker process: the write end of its input, the read end of its reports, and the job
+// it is converting.
+struct TWorker {
+  pid_t Pid = 0;
+  int Input = -1;
+  int Reports = -1;
+  std::string Pending;  // an unfinished report line
+  std::optional<std::size_t> Job;
   TJobOutcome Outcome;
-  bool Reported = false;  // a final report line arrived
-  bool Error = false;     // the report was "error": the batch stops
 };
 
-TRunning Start(const std::string& program, const TWorkerJob& job, std::size_t index) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0)
-    throw std::runtime_error(std::string("Cannot start a converter: ") + std::strerror(errno));
+[[noreturn]] void CannotStart(int error) {
+  throw std::runtime_error(std::string("Cannot start a converter: ") + std::strerror(error));
+}
+
+TWorker Start(const std::string& program, const TWorkerBatch& batch) {
+  int input[2], reports[2];
+  if (::pipe2(input, O_CLOEXEC) != 0) CannotStart(errno);
+  if (::pipe2(reports, O_CLOEXEC) != 0) {
+    const int error = errno;
+    ::close(input[0]), ::close(input[1]);
+    CannotStart(error);
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, reports[1], STDOUT_FILENO);
   // The libraries' own chatter would tear the progress display.
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> words = WorkerArguments(job);
+  std::vector<std::string> words = WorkerArguments(batch);
   words.insert(words.begin(), program);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -56,109 +66,152 @@ TRunning Start(const std::string& program, const TWorkerJob& job, std::size_t in
   pid_t pid = 0;
   const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(ends[1]);
+  ::close(input[0]);
+  ::close(reports[1]);
   if (error != 0) {
-    ::close(ends[0]);
-    throw std::runtime_error(std::string("Cannot start a converter: ") + std::strerror(error));
+    ::close(input[1]);
+    ::close(reports[0]);
+    CannotStart(error);
   }
-  return {index, pid, ends[0], "", {}, false, false};
+  TWorker worker;
+  worker.Pid = pid;
+  worker.Input = input[1];
+  worker.Reports = reports[0];
+  return worker;
 }
 
-void TakeLine(TRunning& job, const std::string& line, TJobObserver& observer) {
+void CloseInput(TWorker& worker) {
+  if (worker.Input >= 0) ::close(worker.Input);
+  worker.Input = -1;
+}
+
+// Hands the worker its next source; a worker that is gone shows as the end of its reports.
+void Assign(TWorker& worker, std::size_t job, const std::string& source) {
+  worker.Job = job;
+  worker.Outcome = {};
+  const std::string message = source + '\0';
+  for (std::size_t done = 0; done < message.size();) {
+    const ssize_t n = ::write(worker.Input, message.data() + done, message.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Takes one report line; true when it ends the worker's current job.
+bool TakeLine(TWorker& worker, const std::string& line, TJobObserver& observer, bool& error) {
   const std::size_t blank = line.find(' ');
   const std::string word = line.substr(0, blank);
   const std::string text = blank == std::string::npos ? "" : line.substr(blank + 1);
+  if (!worker.Job) return false;
   if (word == "progress") {
-    observer.JobProgress(job.Index, std::atoi(text.c_str()));
-    return;
+    observer.JobProgress(*worker.Job, std::atoi(text.c_str()));
+    return false;
   }
   if (word == "notdeleted") {
-    job.Outcome.NotDeleted = text;
-    return;
+    worker.Outcome.NotDeleted = text;
+    return false;
   }
-  job.Reported = true;
   if (word == "converted") {
-    job.Outcome.State = TState::Converted;
+    worker.Outcome.State = TState::Converted;
   } else if (word == "unconverted" || word == "error") {
-    job.Outcome = {TState::NotConverted, text, ""};
-    job.Error = word == "error";
+    worker.Outcome = {TState::NotConverted, text, ""};
+    error = error || word == "error";
   } else {
-    job.Outcome = {TState::Stopped, "Stopped before its result was complete; nothing was kept.",
-                   ""};
-  }
-}
-
-// Reads what the worker wrote; false once it has closed its end.
-bool ReadReports(TRunning& job, TJobObserver& observer) {
-  char buffer[4096];
-  const ssize_t n = ::read(job.Pipe, buffer, sizeof buffer);
-  if (n < 0) return errno == EINTR || errno == EAGAIN;
-  if (n == 0) return false;
-  job.Pending.append(buffer, static_cast<std::size_t>(n));
-  for (std::size_t end; (end = job.Pending.find('\n')) != std::string::npos;) {
-    TakeLine(job, job.Pending.substr(0, end), observer);
-    job.Pending.erase(0, end + 1);
+    worker.Outcome = {TState::Stopped, "Stopped before its result was complete; nothing was kept.",
+                      ""};
   }
   return true;
 }
 
-void Finish(TRunning& job, const std::string& dest) {
-  ::close(job.Pipe);
+// Reads what the worker wrote and hands each finished job to `finished`; false once the
+// worker has closed its end.
+template <typename Finished>
+bool ReadReports(TWorker& worker, TJobObserver& observer, bool& error, Finished finished) {
+  char buffer[4096];
+  const ssize_t n = ::read(worker.Reports, buffer, sizeof buffer);
+  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  if (n == 0) return false;
+  worker.Pending.append(buffer, static_cast<std::size_t>(n));
+  for (std::size_t end; (end = worker.Pending.find('\n')) != std::string::npos;) {
+    const std::string line = worker.Pending.substr(0, end);
+    worker.Pending.erase(0, end + 1);
+    if (TakeLine(worker, line, observer, error)) {
+      finished(*worker.Job, worker.Outcome);
+      worker.Job.reset();
+    }
+  }
+  return true;
+}
+
+// Waits for a worker whose reports have ended; the outcome of the job it died in, if any.
+std::optional<TJobOutcome> Reap(TWorker& worker, const std::vector<std::string>& dests) {
+  CloseInput(worker);
+  ::close(worker.Reports);
   int status = 0;
-  while (::waitpid(job.Pid, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(worker.Pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (job.Reported && WIFEXITED(status)) return;
-  RemoveLeftoverTemporaries(dest, job.Pid);
-  if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM)) {
-    job.Outcome = {TState::Stopped, "Stopped before its result was complete.", ""};
-  } else {
-    const std::string how = WIFSIGNALED(status)
-                                ? "signal " + std::to_string(WTERMSIG(status))
-                                : "exit code " + std::to_string(WEXITSTATUS(status));
-    job.Outcome = {TState::NotConverted, "The converter ended unexpectedly (" + how + ").", ""};
-  }
+  if (!worker.Job) return std::nullopt;
+  RemoveLeftoverTemporaries(dests[*worker.Job], worker.Pid);
+  if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM))
+    return TJobOutcome{TState::Stopped, "Stopped before its result was complete.", ""};
+  const std::string how = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                              : "exit code " + std::to_string(WEXITSTATUS(status));
+  return TJobOutcome{TState::NotConverted, "The converter ended unexpectedly (" + how + ").", ""};
 }
 
 }  // namespace
 
-std::vector<TJobOutcome> RunJobs(const std::vector<TWorkerJob>& jobs,
+std::vector<TJobOutcome> RunJobs(const TWorkerBatch& batch, const std::vector<std::string>& sources,
                                  const std::vector<std::string>& dests, int parallel,
                                  TJobObserver& observer) {
   const std::string program = OwnProgram();
-  std::vector<TJobOutcome> outcomes(jobs.size());
-  std::vector<TRunning> running;
+  std::vector<TJobOutcome> outcomes(sources.size());
+  auto finished = [&](std::size_t job, const TJobOutcome& outcome) {
+    outcomes[job] = outcome;
+    observer.JobFinished(job, outcome);
+  };
+  std::vector<TWorker> workers;
   std::size_t next = 0;
-  bool stopping = false;  // interrupted or stopped by an error: start nothing more
   bool interrupted = false;
-  std::string stop_reason;
-  while ((next < jobs.size() && !stopping) || !running.empty()) {
+  bool error = false;  // a worker reported an error that stops the batch
+  for (;;) {
     if (InterruptRequested() && !interrupted) {
-      interrupted = stopping = true;
-      stop_reason = "Not started: the run was interrupted.";
+      interrupted = true;
       // A worker started from a terminal got the Ctrl-C itself; one started otherwise did not.
-      for (const TRunning& job : running) ::kill(job.Pid, SIGINT);
+      for (const TWorker& worker : workers) ::kill(worker.Pid, SIGINT);
     }
-    while (!stopping && next < jobs.size() && running.size() < static_cast<std::size_t>(parallel)) {
-      running.push_back(Start(program, jobs[next], next));
+    const bool stopping = interrupted || error;
+    // Idle workers get the next source, or learn that there is none.
+    for (TWorker& worker : workers) {
+      if (worker.Job || worker.Input < 0) continue;
+      if (!stopping && next < sources.size()) {
+        Assign(worker, next, sources[next]);
+        observer.JobStarted(next++);
+      } else {
+        CloseInput(worker);
+      }
+    }
+    while (!stopping && next < sources.size() && workers.size() < std::size_t(parallel)) {
+      workers.push_back(Start(program, batch));
+      Assign(workers.back(), next, sources[next]);
       observer.JobStarted(next++);
     }
+    if (workers.empty()) break;
     std::vector<pollfd> fds;
-    for (const TRunning& job : running) fds.push_back({job.Pipe, POLLIN, 0});
+    for (const TWorker& worker : workers) fds.push_back({worker.Reports, POLLIN, 0});
     if (::poll(fds.data(), fds.size(), 100) > 0) {
-      for (std::size_t i = running.size(); i-- > 0;) {
-        if (fds[i].revents == 0 || ReadReports(running[i], observer)) continue;
-        Finish(running[i], dests[running[i].Index]);
-        if (running[i].Error && !stopping) {
-          stopping = true;
-          stop_reason = "Not started: the batch stopped after an error.";
-        }
-        outcomes[running[i].Index] = running[i].Outcome;
-        observer.JobFinished(running[i].Index, running[i].Outcome);
-        running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+      for (std::size_t i = workers.size(); i-- > 0;) {
+        if (fds[i].revents == 0 || ReadReports(workers[i], observer, error, finished)) continue;
+        const std::optional<std::size_t> job = workers[i].Job;
+        if (const auto died = Reap(workers[i], dests)) finished(*job, *died);
+        workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
       }
     }
     observer.Tick();
   }
-  for (std::size_t i = next; i < jobs.size(); ++i) outcomes[i].Reason = stop_reason;
+  const char* reason = interrupted ? "Not started: the run was interrupted."
+                                   : "Not started: the batch stopped after an error.";
+  for (std::size_t i = next; i < sources.size(); ++i) outcomes[i].Reason = reason;
   return outcomes;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Runs worker processes, at most N at once, in the order of the jobs, and gathers what each
-// reports. Ctrl-C stops the start of further jobs and asks the running ones to stop.
+// Converts the sources of one batch in at most N worker processes at once, in order, and
+// gathers what each reports. A worker converts one source after another, so a process starts
+// once per worker, not once per file. Ctrl-C starts no further source and asks the running
+// ones to stop.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -26,7 +28,8 @@ class TJobObserver {
 
 // An error that stops the batch (such as a missing encoder module) lets the running jobs end
 // and starts no further one, as the window's batch stops at such an error.
-// dests[i] is the result name of job i: what a worker that died mid-file left for it is removed.
-std::vector<TJobOutcome> RunJobs(const std::vector<TWorkerJob>& jobs,
+// sources[i] is job i; dests[i] its result's name, so that what a worker that died mid-file
+// left for it is removed.
+std::vector<TJobOutcome> RunJobs(const TWorkerBatch& batch, const std::vector<std::string>& sources,
                                  const std::vector<std::string>& dests, int parallel,
                                  TJobObserver& observer);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <exception>
 
 #include "cli/CliOptions.h"
@@ -62,37 +63,20 @@ bool SettingsOfHex(const std::string& hex, TQualitySettings& settings) {
   return true;
 }
 
-}  // namespace
-
-std::vector<std::string> WorkerArguments(const TWorkerJob& job) {
-  return {WorkerSwitch,  ExtensionOf(job.Target) + 1,      HexOf(job.Settings),
-          job.OutFolder, job.Replace ? "replace" : "keep", job.Source};
-}
-
-bool ParseWorkerArguments(const std::vector<std::string>& words, TWorkerJob& job) {
-  if (words.size() != 6 || words[0] != WorkerSwitch) return false;
-  job.Target = TargetNamed(words[1]);
-  job.OutFolder = words[3];
-  job.Replace = words[4] == "replace";
-  job.Source = words[5];
-  return job.Target != TAudioFormat::Unknown && SettingsOfHex(words[2], job.Settings) &&
-         (job.Replace || words[4] == "keep");
-}
-
-int RunWorker(const TWorkerJob& job) {
-  CatchInterrupts();
+// One source, as the batch converts a list row: a fresh engine, so nothing carries over.
+void ConvertSource(const TWorkerBatch& batch, const std::string& source) {
   TWorkerView view;
   TBatchDriver driver(view, ProgramFolder());
-  driver.Settings = job.Settings;
+  driver.Settings = batch.Settings;
   driver.KeepAbortedResults = false;
-  if (!job.OutFolder.empty())
-    driver.DestFolder = job.OutFolder.back() == '/' ? job.OutFolder : job.OutFolder + "/";
+  if (!batch.OutFolder.empty())
+    driver.DestFolder = batch.OutFolder.back() == '/' ? batch.OutFolder : batch.OutFolder + "/";
   TAInfo info;
-  InspectSource(job.Source, info);
+  InspectSource(source, info);
   try {
-    if (driver.ConvertItem(job.Target, info, job.Replace, TBatchSources({info.Path}))) {
-      Report("converted");
+    if (driver.ConvertItem(batch.Target, info, batch.Replace, TBatchSources({info.Path}))) {
       if (!driver.NotDeleted().empty()) Report("notdeleted", driver.NotDeleted().back().Reason);
+      Report("converted");
     } else if (!driver.Unconverted().empty()) {
       Report("unconverted", driver.Unconverted().back().Reason);
     } else {
@@ -101,5 +85,40 @@ int RunWorker(const TWorkerJob& job) {
   } catch (const std::exception& error) {
     Report("error", error.what());
   }
+}
+
+// The next source path from standard input; false at its end or when interrupted.
+bool NextSource(std::string& source) {
+  source.clear();
+  char c = 0;
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR && !InterruptRequested()) continue;
+    if (n <= 0) return false;
+    if (c == '\0') return true;
+    source += c;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> WorkerArguments(const TWorkerBatch& batch) {
+  return {WorkerSwitch, ExtensionOf(batch.Target) + 1, HexOf(batch.Settings), batch.OutFolder,
+          batch.Replace ? "replace" : "keep"};
+}
+
+bool ParseWorkerArguments(const std::vector<std::string>& words, TWorkerBatch& batch) {
+  if (words.size() != 5 || words[0] != WorkerSwitch) return false;
+  batch.Target = TargetNamed(words[1]);
+  batch.OutFolder = words[3];
+  batch.Replace = words[4] == "replace";
+  return batch.Target != TAudioFormat::Unknown && SettingsOfHex(words[2], batch.Settings) &&
+         (batch.Replace || words[4] == "keep");
+}
+
+int RunWorker(const TWorkerBatch& batch) {
+  CatchInterrupts();
+  for (std::string source; !InterruptRequested() && NextSource(source);)
+    ConvertSource(batch, source);
   return 0;
 }

@@ -1,14 +1,17 @@
 #pragma once
-// One source converted in a process of its own, so that several convert at once without
+// Sources converted in a process of their own, so that several convert at once without
 // sharing any of the engine's program-wide state (the abort flag, the running coder, the
-// audio layer's tables). The parent starts "sonivert-cli --worker ..." per source and reads
-// its report lines from the worker's standard output:
+// audio layer's tables). The parent starts "sonivert-cli --worker ..." with the batch's
+// settings and hands it one source path at a time on its standard input, each ended by a
+// NUL byte (a file name may hold a line break); it closes the input when there is no more.
+// The worker reports on its standard output, one line each:
 //   progress N           the current file's percentage, each time it changes
+//   notdeleted REASON    the result is complete, but with replace the source stays
 //   converted            the result is complete (and, with replace, the source deleted)
-//   notdeleted REASON    after "converted": the source could not be deleted
 //   unconverted REASON   no result; the reason says why
 //   stopped              interrupted; no result is left
 //   error TEXT           an error that stops the whole batch, as it stops the window's
+// Each source ends with exactly one of the last four.
 #include <string>
 #include <vector>
 
@@ -17,18 +20,18 @@
 
 inline constexpr const char* WorkerSwitch = "--worker";
 
-struct TWorkerJob {
+struct TWorkerBatch {
   TAudioFormat Target = TAudioFormat::Unknown;
   TQualitySettings Settings;
   std::string OutFolder;  // empty: beside the source
   bool Replace = false;
-  std::string Source;
 };
 
-// The words after the program name that start a worker for the job, and back.
-std::vector<std::string> WorkerArguments(const TWorkerJob& job);
+// The words after the program name that start a worker for the batch, and back.
+std::vector<std::string> WorkerArguments(const TWorkerBatch& batch);
 // False when the words are no worker's.
-bool ParseWorkerArguments(const std::vector<std::string>& words, TWorkerJob& job);
+bool ParseWorkerArguments(const std::vector<std::string>& words, TWorkerBatch& batch);
 
-// Converts the job's source, writing the report lines to standard output; returns the exit code.
-int RunWorker(const TWorkerJob& job);
+// Converts the sources it is handed until its input ends or it is interrupted; returns the
+// exit code.
+int RunWorker(const TWorkerBatch& batch);

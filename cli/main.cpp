@@ -53,8 +53,8 @@ int UsageError(const std::string& text) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
-  TWorkerJob job;
-  if (ParseWorkerArguments(words, job)) return RunWorker(job);
+  TWorkerBatch batch;
+  if (ParseWorkerArguments(words, batch)) return RunWorker(batch);
   try {
     if (words.empty()) return UsageError("a command is needed: convert or info");
     const std::string& command = words[0];
