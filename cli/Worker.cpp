@@ -21,6 +21,7 @@ void Report(const std::string& word, std::string text = "") {
   std::string line = text.empty() ? word + "\n" : word + " " + text + "\n";
   for (std::size_t done = 0; done < line.size();) {
     const ssize_t n = ::write(STDOUT_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // the parent is gone; the conversion still ends cleanly
     done += static_cast<std::size_t>(n);
   }
