@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Wall time of sonivert-cli converting 20 WAV files of 30 s to MP3 with --jobs 1 and --jobs 2,
-# against the lame command in a shell loop and two at a time with xargs -P2, on the same files
-# (all at 128 kbit/s CBR). Prints hyperfine's figures and the two ratios the command line aims
-# at: --jobs 2 within 5 % of xargs -P2 lame, and below 0.55 x its own --jobs 1.
+# against the lame command in a shell loop and two at a time with xargs -P2, on the same files:
+# all at 128 kbit/s CBR with the encoder's quality 5, the program's "normal quality" (the lame
+# command would otherwise use 3). Prints hyperfine's figures and the two ratios the command line
+# aims at: --jobs 2 within 5 % of xargs -P2 lame, and below 0.55 x its own --jobs 1. Run it on an
+# otherwise idle machine: with other work on the processors no second job can run in parallel.
 # Usage: bench/cli-vs-lame.sh [BIN_DIR] [RUNS]
 set -euo pipefail
 bin=$(realpath "${1:-$(dirname "$0")/../build/bin}")
@@ -19,8 +21,8 @@ export cli work
 hyperfine --runs "$runs" --warmup 1 --prepare "rm -f $work/out/*" --export-json "$work/times.json" \
   -n "sonivert-cli --jobs 1" "$cli convert -q --to mp3 --level 0 --jobs 1 --out $work/out $work/src" \
   -n "sonivert-cli --jobs 2" "$cli convert -q --to mp3 --level 0 --jobs 2 --out $work/out $work/src" \
-  -n "lame loop" "for f in $work/src/*.wav; do lame --quiet -b 128 \"\$f\" $work/out/\$(basename \"\$f\" .wav).mp3; done" \
-  -n "xargs -P2 lame" "ls $work/src/*.wav | xargs -P2 -I{} sh -c 'lame --quiet -b 128 \"\$1\" $work/out/\$(basename \"\$1\" .wav).mp3' _ {}"
+  -n "lame loop" "for f in $work/src/*.wav; do lame --quiet -b 128 -q 5 \"\$f\" $work/out/\$(basename \"\$f\" .wav).mp3; done" \
+  -n "xargs -P2 lame" "ls $work/src/*.wav | xargs -P2 -I{} sh -c 'lame --quiet -b 128 -q 5 \"\$1\" $work/out/\$(basename \"\$1\" .wav).mp3' _ {}"
 python3 - "$work/times.json" <<'PY'
 import json, sys
 times = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
