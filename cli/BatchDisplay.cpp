@@ -77,8 +77,8 @@ void TBatchDisplay::Refused(const TPlannedItem& item) {
     if (mode_ != TMode::Quiet) Lasting(stdout, "skipped: " + item.Source + ": " + item.Refusal);
     return;
   }
-  const std::string line = "not converted: " + item.Source + ": " + item.Refusal;
-  Lasting(mode_ == TMode::Quiet ? stderr : stdout, line);
+  failures_.push_back(item.Source + ": " + item.Refusal);
+  Lasting(mode_ == TMode::Quiet ? stderr : stdout, "not converted: " + failures_.back());
 }
 
 void TBatchDisplay::JobStarted(std::size_t index) {
@@ -104,8 +104,8 @@ void TBatchDisplay::JobFinished(std::size_t index, const TJobOutcome& outcome) {
       Lasting(mode_ == TMode::Quiet ? stderr : stdout,
               "not deleted: " + item.Source + ": " + outcome.NotDeleted);
   } else {
-    Lasting(mode_ == TMode::Quiet ? stderr : stdout,
-            "not converted: " + item.Source + ": " + outcome.Reason);
+    failures_.push_back(item.Source + ": " + outcome.Reason);
+    Lasting(mode_ == TMode::Quiet ? stderr : stdout, "not converted: " + failures_.back());
   }
 }
 
@@ -113,6 +113,10 @@ void TBatchDisplay::Tick() { Redraw(false); }
 
 void TBatchDisplay::Close() {
   Erase();
+  if (mode_ == TMode::Terminal && !failures_.empty()) {
+    std::printf("Not converted:\n");
+    for (const std::string& failure : failures_) std::printf("  %s\n", failure.c_str());
+  }
   std::fflush(stdout);
 }
 

@@ -27,7 +27,8 @@ class TBatchDisplay : public TJobObserver {
   void JobProgress(std::size_t index, int percent) override;
   void JobFinished(std::size_t index, const TJobOutcome& outcome) override;
   void Tick() override;
-  // Clears the live lines; the last call.
+  // Clears the live lines; on a terminal, where the lines of failed files may have scrolled
+  // away, names them again with their reasons. The last call.
   void Close();
 
  private:
@@ -38,6 +39,7 @@ class TBatchDisplay : public TJobObserver {
   double Weight(std::size_t job) const;
 
   TMode mode_;
+  std::vector<std::string> failures_;  // "SOURCE: REASON" of every file not converted
   const std::vector<TPlannedItem>& plan_;
   std::vector<std::size_t> jobs_;
   std::vector<int> percent_;  // per job; -1 not started
