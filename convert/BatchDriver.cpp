@@ -70,6 +70,7 @@ TSourceStream TBatchDriver::OpenSourceStream(const TAInfo& info) const {
     handle = BASS_StreamCreateFile(false, info.Path.c_str(), 0, 0, flags);
   }
   TSourceStream source{TBassStream(handle)};
+  source.OpenError = handle ? BASS_OK : BASS_ErrorGetCode();
   source.Length = BASS_StreamGetLength(handle);
   const DWORD stream_flags = BASS_ChannelGetFlags(handle);
   source.Channels = (stream_flags & BASS_SAMPLE_MONO) ? 1 : 2;
@@ -100,7 +101,12 @@ void TBatchDriver::ShowProgress(std::int32_t percent) {
 }
 
 void RequireOpenSource(const TSourceStream& source) {
+  if (source.OpenError == BASS_ERROR_WMA) throw EUnconverted(WmaNotAvailableText());
   if (!source.IsOpen()) throw EUnconverted("It cannot be opened as audio.");
+}
+
+std::string WmaNotAvailableText() {
+  return std::string("WMA is not available: ") + BASS_WMA_LoadError() + ".";
 }
 
 void RequireAudio(const TPumpResult& pumped) {

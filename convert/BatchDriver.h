@@ -37,6 +37,7 @@ struct TSourceStream {
   int Channels = 2;
   DWORD SampleRate = 0;
   bool EightBit = false;
+  int OpenError = BASS_OK;  // why the stream did not open
   bool IsOpen() const { return Stream.get() != 0; }
 };
 
@@ -112,4 +113,6 @@ class TBatchDriver {
 
 // A source stream that did not open, or a source that decoded to no audio, gives no result.
 void RequireOpenSource(const TSourceStream& source);
+// Why WMA cannot be decoded or encoded: the WMA module cannot be loaded.
+std::string WmaNotAvailableText();
 void RequireAudio(const TPumpResult& pumped);

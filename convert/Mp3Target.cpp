@@ -88,6 +88,7 @@ void TBatchDriver::ConvertToMP3(TAInfo info) {
     } catch (const ELameReadError& error) {
       throw EUnconverted(error.what());
     } catch (const ELameSourceError&) {
+      if (BASS_ErrorGetCode() == BASS_ERROR_WMA) throw EUnconverted(WmaNotAvailableText());
       throw EUnconverted("It cannot be opened as audio.");
     } catch (const ELameWriteError& error) {
       throw EResultError("write", dest, error.SystemError);

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Bytes gathered before one write of the file.
+constexpr std::size_t BufferBytes = std::size_t(1) << 18;
+
 std::string ErrorText(const std::string& action, const std::string& path, int error_number) {
   return "Cannot " + action + " " + path + ": " +
          std::strerror(error_number != 0 ? error_number : EIO) + ".";
@@ -66,17 +69,36 @@ TResultFile::~TResultFile() {
 }
 
 void TResultFile::Write(std::span<const std::uint8_t> bytes) {
-  if (fd_ < 0 || !WriteAll(fd_, bytes.data(), bytes.size(), -1))
-    throw EResultError("write", final_path_, fd_ < 0 ? EBADF : errno);
+  if (fd_ < 0) throw EResultError("write", final_path_, EBADF);
+  if (pending_.capacity() < BufferBytes) pending_.reserve(BufferBytes);
+  if (pending_.size() + bytes.size() > BufferBytes) Flush();
+  if (bytes.size() >= BufferBytes) {
+    if (!WriteAll(fd_, bytes.data(), bytes.size(), -1))
+      throw EResultError("write", final_path_, errno);
+    return;
+  }
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+}
+
+void TResultFile::Flush() {
+  if (pending_.empty()) return;
+  const bool written = WriteAll(fd_, pending_.data(), pending_.size(), -1);
+  const int error = errno;
+  pending_.clear();
+  if (!written) throw EResultError("write", final_path_, error);
 }
 
 void TResultFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  if (fd_ < 0 || !WriteAll(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)))
-    throw EResultError("write", final_path_, fd_ < 0 ? EBADF : errno);
+  if (fd_ < 0) throw EResultError("write", final_path_, EBADF);
+  Flush();
+  if (!WriteAll(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)))
+    throw EResultError("write", final_path_, errno);
 }
 
 void TResultFile::CloseHandle() {
   if (fd_ < 0) return;
+  // The buffer first; a result whose last bytes were not written is not complete.
+  Flush();
   const int fd = fd_;
   fd_ = -1;
   // A failing close may mean that earlier writes were lost.

@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A source that gives no result; the text is the reason, named with the source at the end.
 class EUnconverted : public std::runtime_error {
@@ -35,11 +36,14 @@ class TResultFile {
   const std::string& FinalPath() const { return final_path_; }
   const std::string& TempPath() const { return temp_path_; }
 
-  // Appends the bytes; raises EResultError unless all of them are written.
+  // Appends the bytes through a large buffer, so that the file gets few big writes; raises
+  // EResultError when a write of the buffer fails.
   void Write(std::span<const std::uint8_t> bytes);
-  // Overwrites bytes at offset; raises EResultError unless all of them are written.
+  // Overwrites bytes at offset (after writing the buffer); raises EResultError unless all of
+  // them are written.
   void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
-  // For a writer that writes the temporary file by its name: closes this handle first.
+  // For a writer that writes the temporary file by its name: closes this handle first. Writes
+  // the buffer and raises EResultError when that or the close fails.
   void CloseHandle();
   // Closes the file and gives it its final name, replacing any file of that name.
   void Commit();
@@ -47,6 +51,10 @@ class TResultFile {
  private:
   std::string final_path_;
   std::string temp_path_;
+  // Writes the buffered bytes to the file.
+  void Flush();
+
   int fd_ = -1;
   bool committed_ = false;
+  std::vector<std::uint8_t> pending_;
 };

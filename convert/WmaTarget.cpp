@@ -1,6 +1,7 @@
 // The WMA target: the source's PCM through the audio layer's WMA encoder, which writes the
 // file itself, with the item's texts as six attributes.
 #include <cerrno>
+#include <stdexcept>
 
 #include "convert/BatchDriver.h"
 #include "convert/WmaBitrate.h"
@@ -48,6 +49,8 @@ class TWmaSink : public TChunkSink {
 void TBatchDriver::ConvertToWMA(TAInfo info) {
   const std::string dest = DestinationName(info, ".wma");
   view_.SetCurrentFileText(dest);
+  // Asked before the output is created, so a missing module destroys no file of that name.
+  if (!BASS_WMA_Load()) throw std::runtime_error(WmaNotAvailableText());
   AbortRequested = false;
   TBassSession bass(&view_);
   const TSourceStream source = OpenSourceStream(info);

@@ -73,35 +73,57 @@ class TEncoderStream {
   std::vector<std::uint8_t> output_;
 };
 
-// The MP3 file being written. Unbuffered, so a write that falls short is seen at once
-// and not only when the file is closed.
+// The MP3 file being written, through a large buffer of its own so that the file gets few
+// big writes. Every write of the buffer, the seek and the close are checked; a failing write
+// of the buffer is named with the message of the first write whose bytes it held, the one
+// that would have failed had each been written at once.
 class TMp3Output {
  public:
   explicit TMp3Output(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
     if (!file_) throw ELameOutputError("Cannot create file " + path + ".", errno);
     std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+    pending_.reserve(BufferBytes);
   }
-  // Raises ELameWriteError with message unless all bytes are written.
+  // Raises ELameWriteError with message (or that of earlier bytes) unless all bytes are
+  // written or buffered.
   void Write(const std::uint8_t* bytes, std::size_t count, const char* message) {
-    if (std::fwrite(bytes, 1, count, file_.get()) != count) throw ELameWriteError(message, errno);
+    if (count == 0) return;
+    if (pending_.size() + count > BufferBytes) Flush();
+    if (pending_.empty()) pending_message_ = message;
+    pending_.insert(pending_.end(), bytes, bytes + count);
   }
   // The stream's output starts the file, so its first frame is at offset 0.
   void WriteOverFirstFrame(const std::vector<std::uint8_t>& frame, const char* message) {
     if (frame.empty()) return;
+    Flush();
     const long end = std::ftell(file_.get());
     if (end < 0 || static_cast<std::size_t>(end) < frame.size() ||
         std::fseek(file_.get(), 0, SEEK_SET) != 0)
       throw ELameWriteError(message, errno);
-    Write(frame.data(), frame.size(), message);
+    WriteNow(frame.data(), frame.size(), message);
     if (std::fseek(file_.get(), 0, SEEK_END) != 0) throw ELameWriteError(message, errno);
   }
   // A failing close may mean that earlier writes were lost.
   void Close(const char* message) {
+    Flush();
     if (std::fclose(file_.release()) != 0) throw ELameWriteError(message, errno);
   }
 
  private:
+  static constexpr std::size_t BufferBytes = std::size_t(1) << 18;
+
+  void Flush() {
+    if (pending_.empty()) return;
+    WriteNow(pending_.data(), pending_.size(), pending_message_);
+    pending_.clear();
+  }
+  void WriteNow(const std::uint8_t* bytes, std::size_t count, const char* message) {
+    if (std::fwrite(bytes, 1, count, file_.get()) != count) throw ELameWriteError(message, errno);
+  }
+
   TFilePtr file_;
+  std::vector<std::uint8_t> pending_;
+  const char* pending_message_ = nullptr;
 };
 
 // The encoder's side of the chunk pump: each chunk is encoded and its MP3 bytes written.

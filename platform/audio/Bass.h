@@ -58,6 +58,7 @@ inline constexpr int BASS_ERROR_NOTAUDIO = 5;  // a data track
 inline constexpr int BASS_ERROR_READ = 6;      // data that cannot be read: a damaged CD sector, a
                                                // track that lies past the end of its disc
 inline constexpr int BASS_ERROR_ENDED = 7;     // the stream has delivered all its data
+inline constexpr int BASS_ERROR_WMA = 8;       // the WMA module cannot be loaded
 int BASS_ErrorGetCode();
 
 // Bytes of decoded audio; (QWORD)-1 for no stream.
@@ -70,6 +71,15 @@ BOOL BASS_ChannelGetAttributes(DWORD handle, DWORD* freq, DWORD* volume, int* pa
 // stream (BASS_ERROR_ENDED), on error, or for no stream.
 std::int32_t BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
 BOOL BASS_StreamFree(HSTREAM handle);
+
+// Our own addition: WMA decoding and encoding live in the module "Wma.so", loaded on the first
+// WMA stream or encoder from the program folder (else found by the system's library search)
+// and kept until the program ends; batches without WMA never load it. TRUE once it is loaded;
+// while it cannot be, every call tries again, WMA streams fail with BASS_ERROR_WMA and
+// encoders with errno ENOENT.
+BOOL BASS_WMA_Load();
+// Why the module could not be loaded (the system loader's words); empty once it is loaded.
+const char* BASS_WMA_LoadError();
 
 // WMA encoding: a 0-terminated list of bitrates in bit/s for the rate and channels
 // (flags BASS_SAMPLE_MONO for one), or null; the list stays valid until the next call.

@@ -75,7 +75,12 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
 
 HSTREAM BASS_WMA_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
   const char* path = WholeFile(mem, file, offset, length);
-  return Register(path ? OpenAsfDecoder(path) : nullptr);
+  if (!path) return Register(nullptr);
+  if (!BASS_WMA_Load()) {
+    SetBassError(BASS_ERROR_WMA);
+    return 0;
+  }
+  return Register(OpenWmaDecoder(path));
 }
 
 QWORD BASS_StreamGetLength(DWORD handle) {

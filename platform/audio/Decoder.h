@@ -28,4 +28,5 @@ class TDecoder {
 std::unique_ptr<TDecoder> OpenWavDecoder(const std::string& path);
 std::unique_ptr<TDecoder> OpenMpegDecoder(const std::string& path);
 std::unique_ptr<TDecoder> OpenVorbisDecoder(const std::string& path);
-std::unique_ptr<TDecoder> OpenAsfDecoder(const std::string& path);
+// A WMA (ASF) source through the WMA module, which it loads on first use.
+std::unique_ptr<TDecoder> OpenWmaDecoder(const std::string& path);

@@ -1,12 +1,14 @@
-// MPEG audio through libmpg123, 16-bit output. The length is exact: the whole file is
-// scanned and the encoder delay and padding (gapless information) are left out, unless
-// nothing would be left.
+// MPEG audio through libmpg123, 16-bit output. The length is exact: it comes from the
+// encoder's Xing/LAME header when the file is as long as that header says, else from a scan
+// of the whole file; the encoder delay and padding (gapless information) are left out,
+// unless nothing would be left.
 #include <mpg123.h>
 
 #include <memory>
 #include <mutex>
 
 #include "platform/audio/Decoder.h"
+#include "platform/audio/MpegStreamSize.h"
 
 namespace {
 
@@ -62,12 +64,19 @@ std::unique_ptr<TDecoder> OpenMpegDecoder(const std::string& path) {
     for (std::size_t i = 0; i < rate_count; ++i)
       mpg123_format(handle.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     if (mpg123_open(handle.get(), path.c_str()) != MPG123_OK) return nullptr;
-    if (mpg123_scan(handle.get()) != MPG123_OK) return nullptr;
+    // The format comes from the first frame, which also brings the encoder's header.
     long rate = 0;
     int channels = 0, encoding = 0;
     if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK) return nullptr;
     if (rate <= 0 || channels < 1 || channels > 2) return nullptr;
-    const off_t samples = mpg123_length(handle.get());
+    long accurate = 0;
+    mpg123_getstate(handle.get(), MPG123_ACCURATE, &accurate, nullptr);
+    off_t samples = accurate && StatedStreamSizeMatches(path) ? mpg123_length(handle.get()) : 0;
+    // A file cut short or extended, one without such a header, or a trim that leaves nothing.
+    if (samples <= 0) {
+      if (mpg123_scan(handle.get()) != MPG123_OK) return nullptr;
+      samples = mpg123_length(handle.get());
+    }
     if (samples > 0)
       return std::make_unique<TMpegDecoder>(std::move(handle), rate, channels, samples);
   }

@@ -1,4 +1,6 @@
-// Ogg Vorbis through libvorbisfile; more than two channels are mixed down to stereo.
+// Ogg Vorbis through libvorbisfile. Mono and stereo come as libvorbisfile's own 16-bit
+// output; more than two channels are decoded as floats and mixed down to stereo. Each read
+// fills the caller's buffer, so a chunk holds as much audio as other sources give.
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -24,32 +26,64 @@ class TVorbisDecoder : public TDecoder {
   ~TVorbisDecoder() override { ov_clear(file_.get()); }
 
   std::int64_t Read(unsigned char* buffer, std::size_t length) override {
-    const int frames_wanted =
-        static_cast<int>(std::min<std::size_t>(length / FrameBytes(), 1 << 20));
-    if (frames_wanted == 0) return 0;
+    length -= length % FrameBytes();
+    std::size_t done = 0;
+    while (done < length && !ended_ && !failed_) {
+      const long n = source_channels_ <= 2 ? ReadShorts(buffer + done, length - done)
+                                           : ReadMixed(buffer + done, length - done);
+      if (n < 0) failed_ = true;
+      if (n == 0) ended_ = true;
+      if (n > 0) done += static_cast<std::size_t>(n);
+    }
+    // An error after some audio ends the stream at the next read.
+    if (done > 0) return static_cast<std::int64_t>(done);
+    return failed_ ? -1 : 0;
+  }
+
+ private:
+  // The next bytes of one packet at most; 0 at the end, -1 on error.
+  long ReadShorts(unsigned char* out, std::size_t room) {
+    const int bytes = static_cast<int>(std::min<std::size_t>(room, 1 << 20));
+    while (true) {
+      int section = 0;
+      // Little-endian, 16-bit, signed.
+      const long n = ov_read(file_.get(), reinterpret_cast<char*>(out), bytes, 0, 2, 1, &section);
+      if (n == OV_HOLE) continue;  // a gap in the stream; decoding goes on after it
+      if (n <= 0) return n < 0 ? -1 : 0;
+      return SameChannels(section) ? n : -1;
+    }
+  }
+
+  long ReadMixed(unsigned char* out, std::size_t room) {
+    const int frames_wanted = static_cast<int>(std::min<std::size_t>(room / FrameBytes(), 1 << 20));
     while (true) {
       float** pcm = nullptr;
       int section = 0;
       const long frames = ov_read_float(file_.get(), &pcm, frames_wanted, &section);
-      if (frames == OV_HOLE) continue;  // a gap in the stream; decoding goes on after it
-      if (frames < 0) return -1;
-      if (frames == 0) return 0;
-      // A chained stream may change its channel count: such a section cannot be mixed.
-      if (ov_info(file_.get(), section)->channels != source_channels_) return -1;
+      if (frames == OV_HOLE) continue;
+      if (frames <= 0) return frames < 0 ? -1 : 0;
+      if (!SameChannels(section)) return -1;
       interleaved_.resize(std::size_t(frames) * source_channels_);
       for (long f = 0; f < frames; ++f)
         for (int c = 0; c < source_channels_; ++c)
           interleaved_[f * source_channels_ + c] = pcm[c][f];
-      downmix_.Convert(interleaved_.data(), frames, reinterpret_cast<std::int16_t*>(buffer));
-      return static_cast<std::int64_t>(frames * FrameBytes());
+      downmix_.Convert(interleaved_.data(), frames, reinterpret_cast<std::int16_t*>(out));
+      return static_cast<long>(frames * FrameBytes());
     }
   }
 
- private:
+  // A chained stream may change its channel count: such a section cannot be delivered.
+  bool SameChannels(int section) {
+    const vorbis_info* info = ov_info(file_.get(), section);
+    return info && info->channels == source_channels_;
+  }
+
   std::unique_ptr<OggVorbis_File> file_;
   int source_channels_;
   TDownmix downmix_;
   std::vector<float> interleaved_;
+  bool ended_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "bindings/BassHandles.h"
 #include "core/ByteOrder.h"
-#include "platform/audio/AsfAttributes.h"
+#include "platform/wma/AsfAttributes.h"
 #include "readers/WMAfile.h"
 #include "test_support.h"
 

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "ReaderFixtures.h"
 #include "platform/audio/Bass.h"
+#include "platform/audio/MpegStreamSize.h"
 #include "test_support.h"
 
 namespace {
@@ -302,4 +304,91 @@ TEST(AudioLayer, MpegTooShortForItsGaplessTrimIsDecodedWhole) {
   EXPECT_EQ(opened.rate, 44100u);
   EXPECT_EQ(opened.length, 2u * 1152 * 4);  // two whole frames, nothing trimmed
   EXPECT_EQ(opened.decoded, opened.length);
+}
+
+// MP3 lengths: taken from the encoder's Xing/LAME header when the file holds the bytes that
+// header states, else from a scan; exact either way (the stream delivers what it says).
+struct TMp3LengthCase {
+  const char* name;
+  std::string lame_options;
+  int channels, rate;
+  double seconds;
+  std::function<void(std::string&)> change;  // what is done to the file's bytes
+  bool header_length;                        // whether the header's length is used
+  bool whole_seconds;                        // whether the length is the source's, known
+};
+
+void PrintTo(const TMp3LengthCase& c, std::ostream* out) { *out << c.name; }
+
+class AudioLayerMp3Length : public testing::TestWithParam<TMp3LengthCase> {};
+
+TEST_P(AudioLayerMp3Length, IsExactFromTheHeaderOrFromAScan) {
+  const TMp3LengthCase& c = GetParam();
+  TempDir dir;
+  const std::string wav = dir.File("src.wav"), mp3 = dir.File("tone.mp3");
+  ASSERT_TRUE(
+      MakeTone(wav, "-r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b 16",
+               c.seconds));
+  ASSERT_TRUE(RunTool("lame --quiet " + c.lame_options + " " + wav + " " + mp3));
+  std::string bytes = ReadFile(mp3);
+  if (c.change) c.change(bytes);
+  WriteFile(mp3, bytes);
+
+  EXPECT_EQ(StatedStreamSizeMatches(mp3), c.header_length);
+  const TOpened opened = DecodeAll(mp3);
+  ASSERT_NE(opened.handle, 0u);
+  EXPECT_EQ(opened.decoded, opened.length);
+  const QWORD source_bytes = QWORD(std::llround(c.seconds * c.rate)) * 2 * c.channels;
+  if (c.whole_seconds) {
+    EXPECT_EQ(opened.length, source_bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AudioLayerMp3Length,
+    testing::Values(
+        TMp3LengthCase{"vbr", "-V 4", 2, 44100, 1.5, nullptr, true, true},
+        TMp3LengthCase{"cbr_with_crc", "-b 128 -p", 2, 44100, 1.0, nullptr, true, true},
+        TMp3LengthCase{"mpeg2_mono", "-V 6", 1, 22050, 1.2, nullptr, true, true},
+        TMp3LengthCase{"with_id3_tags", "-V 4 --add-id3v2 --pad-id3v2 --tt Tone", 2, 44100, 1.0,
+                       nullptr, true, true},
+        // No header: the scan finds the length, the encoder's delay and padding included.
+        TMp3LengthCase{"without_header", "-b 128 -t", 2, 44100, 1.0, nullptr, false, false},
+        TMp3LengthCase{"cut_short", "-V 4", 2, 44100, 2.0,
+                       [](std::string& b) { b.resize(b.size() * 6 / 10); }, false, false},
+        TMp3LengthCase{"audio_appended", "-V 4", 2, 44100, 1.0, [](std::string& b) { b += b; },
+                       false, false},
+        TMp3LengthCase{"stated_size_off_by_one", "-V 4", 2, 44100, 1.0,
+                       [](std::string& b) { b.insert(b.size() - 200, 1, '\0'); }, false, false}),
+    [](const testing::TestParamInfo<TMp3LengthCase>& info) { return info.param.name; });
+
+// Every read fills the chunk asked for, but the last: the progress and the messages run once
+// per chunk of the size the batch asks for, whatever the source's own packets.
+TEST(AudioLayer, EveryReadFillsTheChunkButTheLast) {
+  TempDir dir;
+  const std::string wav = dir.File("src.wav");
+  ASSERT_TRUE(MakeTone(wav, "-r 44100 -c 2 -b 16", 2.0));
+  const std::pair<std::string, std::string> makers[] = {
+      {"tone.mp3", "lame --quiet " + wav + " "},
+      {"tone.ogg", "oggenc -Q " + wav + " -o "},
+      {"six.ogg", "sox " + wav + " -c 6 -t wav - | oggenc -Q - -o "},
+      {"tone.wma", "ffmpeg -v error -i " + wav + " -c:a wmav2 "}};
+  for (const auto& [name, command] : makers) {
+    const std::string path = dir.File(name);
+    ASSERT_TRUE(RunTool(command + path)) << name;
+    const HSTREAM stream =
+        name.ends_with(".wma")
+            ? BASS_WMA_StreamCreateFile(false, path.c_str(), 0, 0, BASS_STREAM_DECODE)
+            : BASS_StreamCreateFile(false, path.c_str(), 0, 0, BASS_STREAM_DECODE);
+    ASSERT_NE(stream, 0u) << name;
+    std::vector<char> buffer(10240);
+    std::vector<std::int32_t> reads;
+    for (std::int32_t n; (n = BASS_ChannelGetData(stream, buffer.data(), buffer.size())) > 0;)
+      reads.push_back(n);
+    BASS_StreamFree(stream);
+    ASSERT_GT(reads.size(), 2u) << name;
+    for (std::size_t i = 0; i + 1 < reads.size(); ++i)
+      ASSERT_EQ(reads[i], 10240) << name << " " << i;
+    EXPECT_GT(reads.back(), 0) << name;
+  }
 }

@@ -111,15 +111,32 @@ TEST(ResultFile, FailuresNameTheOutputAndTheSystemsReason) {
               "Cannot create " + missing + ": No such file or directory.");
   }
 
+  // Writes are gathered in a buffer: one that falls short shows when the buffer is written,
+  // at the latest when the result is closed, and never as a whole result.
   const std::string full = dir.File("full.wav");
-  try {
-    TResultFile result(full);
-    const std::vector<std::uint8_t> bytes(4096);
-    const TFileSizeLimit limit(1000);
-    result.Write(bytes);
-    ADD_FAILURE() << "wrote past the limit";
-  } catch (const EResultError& error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot write " + full + ": File too large.");
+  for (const std::size_t size : {std::size_t(4096), std::size_t(3) << 20}) {
+    try {
+      TResultFile result(full);
+      const std::vector<std::uint8_t> bytes(size);
+      const TFileSizeLimit limit(1000);
+      result.Write(bytes);
+      result.Commit();
+      ADD_FAILURE() << "wrote past the limit";
+    } catch (const EResultError& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot write " + full + ": File too large.");
+    }
+  }
+  for (const std::size_t header_at : {std::size_t(4), std::size_t(40)}) {
+    try {
+      TResultFile result(full);
+      const std::vector<std::uint8_t> bytes(4096);
+      const TFileSizeLimit limit(1000);
+      result.Write(bytes);
+      result.WriteAt(header_at, std::vector<std::uint8_t>(4));
+      ADD_FAILURE() << "wrote past the limit";
+    } catch (const EResultError& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot write " + full + ": File too large.");
+    }
   }
 
   std::filesystem::create_directory(dir.File("removed"));

@@ -1,8 +1,8 @@
-// WMA encoding of the audio layer: the wmav2 encoder of libavcodec, fed through
-// libswresample, into an ASF file that libavformat writes through our own file writer. The
-// writer adds the attributes to the header as it passes (AsfAttributes), because the ASF
-// muxer would write each one twice; every write is checked, and a failing call leaves the
-// system's reason in errno.
+// WMA encoding of the WMA module, behind the audio layer's BASS_WMA_Encode functions: the wmav2
+// encoder of libavcodec, fed through libswresample, into an ASF file that libavformat writes
+// through our own file writer. The writer adds the attributes to the header as it passes
+// (AsfAttributes), because the ASF muxer would write each one twice; every write is checked, and a
+// failing call leaves the system's reason in errno.
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
@@ -19,9 +19,10 @@ extern "C" {
 #include <vector>
 
 #include "platform/HandleTable.h"
-#include "platform/audio/AsfAttributes.h"
 #include "platform/audio/Bass.h"
-#include "platform/audio/LibavHandles.h"
+#include "platform/wma/AsfAttributes.h"
+#include "platform/wma/LibavHandles.h"
+#include "platform/wma/WmaEntryPoints.h"
 
 namespace {
 
@@ -382,7 +383,9 @@ int ChannelsOf(DWORD flags) { return (flags & BASS_SAMPLE_MONO) ? 1 : 2; }
 
 }  // namespace
 
-const DWORD* BASS_WMA_EncodeGetRates(DWORD freq, DWORD flags) {
+extern "C" {
+
+const DWORD* wmaEncGetRates(DWORD freq, DWORD flags) {
   static std::vector<DWORD> rates;
   rates.clear();
   const int rate = EncoderRateFor(freq);
@@ -397,25 +400,27 @@ const DWORD* BASS_WMA_EncodeGetRates(DWORD freq, DWORD flags) {
   return rates.data();
 }
 
-HWMENCODE BASS_WMA_EncodeOpenFile(DWORD freq, DWORD flags, DWORD bitrate, const char* file) {
+HWMENCODE wmaEncOpenFile(DWORD freq, DWORD flags, DWORD bitrate, const char* file) {
   if (!file) return errno = EINVAL, 0;
   auto encoder = TWmaEncoder::Open(freq, ChannelsOf(flags), bitrate, file,
                                    (flags & BASS_WMA_ENCODE_TAGS) != 0);
   return Encoders().Add(std::move(encoder));
 }
 
-BOOL BASS_WMA_EncodeSetTag(HWMENCODE handle, const char* name, const char* text) {
+BOOL wmaEncSetTag(HWMENCODE handle, const char* name, const char* text) {
   TWmaEncoder* encoder = Find(handle);
   return encoder && encoder->SetTag(name, text);
 }
 
-BOOL BASS_WMA_EncodeWrite(HWMENCODE handle, const void* buffer, DWORD length) {
+BOOL wmaEncWrite(HWMENCODE handle, const void* buffer, DWORD length) {
   TWmaEncoder* encoder = Find(handle);
   return encoder && encoder->Write(buffer, length);
 }
 
-BOOL BASS_WMA_EncodeClose(HWMENCODE handle) {
+BOOL wmaEncClose(HWMENCODE handle) {
   const std::unique_ptr<TWmaEncoder> encoder = Encoders().Remove(handle);
   if (!encoder) return errno = EINVAL, false;
   return encoder->Finish();
 }
+
+}  // extern "C"

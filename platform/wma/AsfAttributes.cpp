@@ -1,4 +1,4 @@
-#include "platform/audio/AsfAttributes.h"
+#include "platform/wma/AsfAttributes.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,6 @@
-// WMA in ASF files through libavformat and libavcodec, mixed by libswresample to interleaved
-// float of at most two channels at the source's own rate, then rounded to 16-bit.
+// WMA in ASF files (the WMA module's decoder) through libavformat and libavcodec, mixed by
+// libswresample to interleaved float of at most two channels at the source's own rate, then rounded
+// to 16-bit.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -14,7 +15,8 @@ extern "C" {
 
 #include "platform/audio/Decoder.h"
 #include "platform/audio/Downmix.h"
-#include "platform/audio/LibavHandles.h"
+#include "platform/wma/LibavHandles.h"
+#include "platform/wma/WmaEntryPoints.h"
 
 namespace {
 
@@ -39,12 +41,21 @@ class TAsfDecoder : public TDecoder {
 
   std::int64_t Read(unsigned char* buffer, std::size_t length) override {
     length -= length % FrameBytes();
-    while (pending_.size() - pending_start_ < FrameBytes() && !finished_) {
-      if (!DecodeMore()) return -1;
+    // The chunk is filled, so the caller handles as much audio per call as with any source;
+    // what was handed out before goes first, so the pending bytes never grow beyond a chunk
+    // and a frame.
+    if (pending_.size() - pending_start_ < length && pending_start_ > 0) {
+      pending_.erase(pending_.begin(),
+                     pending_.begin() + static_cast<std::ptrdiff_t>(pending_start_));
+      pending_start_ = 0;
+    }
+    // A decoding error ends the stream after the audio decoded before it.
+    while (pending_.size() - pending_start_ < length && !finished_ && !failed_) {
+      if (!DecodeMore()) failed_ = true;
     }
     const std::size_t available = pending_.size() - pending_start_;
     const std::size_t count = std::min(length, available - available % FrameBytes());
-    if (count == 0) return 0;
+    if (count == 0) return failed_ ? -1 : 0;
     std::memcpy(buffer, pending_.data() + pending_start_, count);
     pending_start_ += count;
     if (pending_start_ == pending_.size()) pending_.clear(), pending_start_ = 0;
@@ -96,17 +107,17 @@ class TAsfDecoder : public TDecoder {
   int stream_index_;
   bool draining_ = false;
   bool finished_ = false;
+  bool failed_ = false;
   std::vector<float> floats_;  // the resampler's output, rounded here like every decoder's
   std::vector<unsigned char> pending_;
   std::size_t pending_start_ = 0;
 };
 
-}  // namespace
-
-std::unique_ptr<TDecoder> OpenAsfDecoder(const std::string& path) {
+// An open WMA source, or null.
+std::unique_ptr<TDecoder> OpenAsfDecoder(const char* path) {
   av_log_set_level(AV_LOG_QUIET);
   AVFormatContext* raw_format = nullptr;
-  if (avformat_open_input(&raw_format, path.c_str(), av_find_input_format("asf"), nullptr) < 0)
+  if (avformat_open_input(&raw_format, path, av_find_input_format("asf"), nullptr) < 0)
     return nullptr;
   std::unique_ptr<AVFormatContext, FormatCloser> format(raw_format);
   if (avformat_find_stream_info(format.get(), nullptr) < 0) return nullptr;
@@ -139,3 +150,23 @@ std::unique_ptr<TDecoder> OpenAsfDecoder(const std::string& path) {
   return std::make_unique<TAsfDecoder>(std::move(format), std::move(codec), std::move(resampler),
                                        index, channels, frames);
 }
+
+}  // namespace
+
+extern "C" {
+
+void* wmaDecOpen(const char* path, TWmaSourceFormat* format) {
+  if (!path || !format) return nullptr;
+  std::unique_ptr<TDecoder> decoder = OpenAsfDecoder(path);
+  if (!decoder) return nullptr;
+  *format = {decoder->Channels(), decoder->SampleRate(), decoder->LengthBytes()};
+  return decoder.release();
+}
+
+std::int64_t wmaDecRead(void* source, unsigned char* buffer, std::size_t length) {
+  return static_cast<TDecoder*>(source)->Read(buffer, length);
+}
+
+void wmaDecClose(void* source) { delete static_cast<TDecoder*>(source); }
+
+}  // extern "C"
