@@ -76,15 +76,15 @@ class Bench:
         return statistics.median(times["program"]), statistics.median(times["peer"])
 
     def instructions(self, prepare, command):
-        """User and kernel instructions of one run, counted by perf; None when perf cannot."""
+        """Instructions of one run (every process it starts), counted by valgrind's callgrind:
+        slow, but the same figure whatever else the machine does."""
         subprocess.run(prepare, shell=True, check=True)
-        result = subprocess.run(["perf", "stat", "-x", ",", "-e", "instructions", "sh", "-c", command],
+        result = subprocess.run(["valgrind", "--tool=callgrind", "--trace-children=yes",
+                                 "--callgrind-out-file=/dev/null", "sh", "-c", command],
                                 capture_output=True, text=True, env=self.env)
-        for line in result.stderr.splitlines():
-            fields = line.split(",")
-            if len(fields) > 2 and fields[2].startswith("instructions") and fields[0].isdigit():
-                return int(fields[0])
-        return None
+        counts = [int(line.split(":")[1].strip()) for line in result.stderr.splitlines()
+                  if "Collected :" in line]
+        return sum(counts) or None
 
     def peak_memory_kib(self, prepare, command):
         subprocess.run(prepare, shell=True, check=True)
@@ -99,7 +99,7 @@ def main():
     parser.add_argument("--runs", type=int, default=6, help="runs of each command per round")
     parser.add_argument("--rounds", type=int, default=2, help="alternating rounds of program and peer")
     parser.add_argument("--memory-minutes", default="1,60", help="lengths of the memory batches")
-    parser.add_argument("--instructions", action="store_true", help="also count instructions (perf)")
+    parser.add_argument("--instructions", action="store_true", help="also count instructions (valgrind)")
     parser.add_argument("--only", default="", help="comma-separated pairs, e.g. mp3-wav,wav-ogg")
     args = parser.parse_args()
     only = set(filter(None, args.only.split(",")))
@@ -123,17 +123,17 @@ def main():
             ("wav-wma", "WMA", wav,
              f"ffmpeg -v error -y -i {wav} -c:a wmav2 -b:a 128k {bench.path('peer.wma')}"),
         ]
-        print(f"{'conversion':<10} {'program s':>10} {'peer s':>8} {'ratio':>6}  peer"
+        print(f"{'conversion':<10} {'program s':>10} {'peer s':>8} {'ratio':>6}  {'peer':<7}"
               + ("   instr. ratio" if args.instructions else ""))
         for name, target, source, peer in pairs:
             if only and name not in only:
                 continue
             prepare, program = bench.program_command(target, source)
             mine, theirs = bench.timed(name, prepare, program, peer)
-            line = f"{name:<10} {mine:10.3f} {theirs:8.3f} {mine / theirs:6.2f}  {peer.split()[0]}"
+            line = f"{name:<10} {mine:10.3f} {theirs:8.3f} {mine / theirs:6.2f}  {peer.split()[0]:<7}"
             if args.instructions:
                 a, b = bench.instructions(prepare, program), bench.instructions(prepare, peer)
-                line += f"   {a / b:6.2f}" if a and b else "   (perf cannot count here)"
+                line += f"   {a / b:6.2f}" if a and b else "   (valgrind could not count)"
             print(line + f"   (load {load()})", flush=True)
 
         if not only or "startup" in only:
