@@ -36,7 +36,7 @@ constexpr int SourceTop = 0, SourceHeight = 24;
 constexpr int ListTop = 26, ListHeight = 178;
 constexpr int TargetTop = 206, TargetHeight = 26;
 constexpr int LocationTop = 234, LocationHeight = 131;
-constexpr int ButtonTop = 367, ButtonHeight = 41;
+constexpr int ButtonTop = 367;  // the button band fills the rest
 constexpr int FormatItemHeight = 16;
 
 // A band icon: draws its picture at the screen's pixel density.

@@ -1,10 +1,13 @@
 """Mode "c" of the built program writing its results onto a nearly full file system (a small
-tmpfs the test mounts; skipped where it cannot mount one) and into a folder removed during
-the batch: every failed result is named with the system's reason, none is left behind under
+tmpfs the test mounts; where it cannot mount one, a file-size limit on the program makes the
+same failure) and into a folder removed during the batch: every failed result is named with the system's reason, none is left behind under
 its final name or a temporary one, and no source is touched."""
 import os
+import resource
+import signal
 import shutil
 import subprocess
+import sys
 import threading
 import time
 import unittest
@@ -29,15 +32,32 @@ class NearlyFullFileSystem(TempDirTestCase):
         os.mkdir(self.mount)
         mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", self.mount],
                                  capture_output=True)
-        if mounted.returncode != 0:
-            self.skipTest("cannot mount a tmpfs here: " + mounted.stderr.decode().strip())
+        self.mounted = mounted.returncode == 0
+        print("\nresults written onto a full tmpfs" if self.mounted else
+              "\ncannot mount a tmpfs here (" + mounted.stderr.decode().strip() +
+              "): a file-size limit on the program makes writes fail instead", file=sys.stderr)
 
     def tearDown(self):
-        subprocess.run(["umount", self.mount], check=True)
+        if self.mounted:
+            subprocess.run(["umount", self.mount], check=True)
         super().tearDown()
+
+    def run_program(self):
+        if self.mounted:
+            return self.program.run("c")
+
+        def limit_file_size():
+            # Past the limit a write fails with EFBIG instead of ending the program.
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SONIVERT_MESSAGE_TIMEOUT="0")
+        return subprocess.run([self.program.exe, "c"], capture_output=True, text=True, timeout=600,
+                              env=env, preexec_fn=limit_file_size)
 
     def fill_up(self, leave=4096):
         """Fills the file system, then gives back `leave` bytes."""
+        if not self.mounted:
+            return
         filler = os.path.join(self.mount, "filler")
         fd = os.open(filler, os.O_WRONLY | os.O_CREAT)
         try:
@@ -64,15 +84,17 @@ class NearlyFullFileSystem(TempDirTestCase):
                 self.fill_up()
                 self.program.write_handoff(target, sources)
 
-                result = self.program.run("c")
+                result = self.run_program()
 
                 outputs = [os.path.splitext(s)[0] + "." + target.lower() for s in sources]
-                failed = "".join(f"\n{s}: Cannot write {o}: No space left on device."
+                reason = "No space left on device." if self.mounted else "File too large."
+                failed = "".join(f"\n{s}: Cannot write {o}: {reason}"
                                  for s, o in zip(sources, outputs))
                 self.assertIn("These files could not be converted:" + failed, result.stderr)
                 self.assertIn("Job's Done!", result.stderr)
                 self.assertEqual(sorted(os.listdir(self.mount)),
-                                 sorted([os.path.basename(s) for s in sources] + ["filler"]))
+                                 sorted([os.path.basename(s) for s in sources] +
+                                        (["filler"] if self.mounted else [])))
                 for source, content in before.items():
                     self.assertEqual(read_bytes(source), content)
 
