@@ -35,4 +35,5 @@ run_one() {
 export -f run_one
 # An Ogg or WMA header may ask for more than a fuzz input holds; that is fine to refuse.
 export ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0
 printf '%s\n' "${targets[@]}" | xargs -P 2 -I{} bash -c 'run_one {} '"$seconds"

@@ -38,7 +38,7 @@ class TCdDisc {
   int Tracks() const;
   // The span of an audio track counted from 0 that has sectors on the disc; none with the
   // reason in error: BASS_ERROR_DEVICE, _CDTRACK, _NOTAUDIO, or _READ for a track that lies
-  // past the end of the disc.
+  // past the end of the disc or starts before its first sector.
   std::optional<TCdTrackSpan> AudioSpan(DWORD track, int& error) const;
 
  private:

@@ -82,9 +82,11 @@ std::optional<TCdTrackSpan> TCdDisc::Span(DWORD track) const {
 std::optional<TCdTrackSpan> TCdDisc::AudioSpan(DWORD track, int& error) const {
   std::optional<TCdTrackSpan> span = Span(track);
   if (span) span->DiscEnd = cdio_get_track_lsn(cdio_.get(), CDIO_CDROM_LEADOUT_TRACK);
-  // A track that starts past the end of the disc (a cue sheet longer than its .bin) has
-  // nothing to read; paranoia would wait for it for ever.
-  const bool readable = span && span->Sectors() > 0 && span->First < span->DiscEnd;
+  // A track that starts past the end of the disc (a cue sheet longer than its .bin), or
+  // before its first sector (a cue sheet track without an index), has nothing to read;
+  // paranoia would wait for it for ever.
+  const bool readable =
+      span && span->Sectors() > 0 && span->First >= 0 && span->First < span->DiscEnd;
   error = Tracks() < 0   ? BASS_ERROR_DEVICE
           : !span        ? BASS_ERROR_CDTRACK
           : !span->Audio ? BASS_ERROR_NOTAUDIO

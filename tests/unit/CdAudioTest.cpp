@@ -143,6 +143,21 @@ TEST(CdDrives, AnUnreadableRegionEndsItsTrackWithAReadError) {
   }
 }
 
+// Found by fuzzing: a cue sheet track without an INDEX starts in the lead-in before the
+// first sector, where paranoia's reader spent minutes on sectors no image holds.
+TEST(CdDrives, ATrackWithoutAnIndexIsAReadErrorNotAHang) {
+  TempDir dir;
+  const TImage good = MakeImage(dir, "cue", {{40}});
+  WriteFile(good.path, "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n   PERFORMER 00:00:15\n");
+  const int drive = BASS_CD_AddDrive(good.path.c_str());
+  ASSERT_GE(drive, 0);
+  EXPECT_EQ(BASS_CD_GetTracks(drive), 1);
+  EXPECT_EQ(BASS_CD_GetTrackLength(drive, 0), NoLength);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_READ);
+  EXPECT_EQ(BASS_CD_StreamCreate(drive, 0, BASS_STREAM_DECODE), 0u);
+  EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_READ);
+}
+
 TEST(CdDrives, GarbledImagesNeverCrashTheProgram) {
   TempDir dir;
   const TImage good = MakeImage(dir, "cue", {{30}, {30}});
