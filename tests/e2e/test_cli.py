@@ -186,17 +186,18 @@ class CommandLine(TempDirTestCase):
                     self.assertIn("Try 'sonivert-cli --help'.", result.stderr)
 
     def test_interrupt_mid_batch_leaves_no_partial_result_and_every_source_intact(self):
-        os.mkdir(self.path("src"))
-        sources = [make_wav(self.path("src", f"long{i}.wav"), seconds=40) for i in range(4)]
-        before = {path: sha256(path) for path in sources}
         # Ctrl-C on a terminal reaches the whole process group; a kill reaches the program only.
         for who in ("group", "program"):
             with self.subTest(signal_to=who):
+                src = self.path("src-" + who)
+                os.mkdir(src)
+                sources = [make_wav(os.path.join(src, f"long{i}.wav"), seconds=40) for i in range(4)]
+                before = {path: sha256(path) for path in sources}
                 out = self.path("out-" + who)
                 os.mkdir(out)
                 process = subprocess.Popen(
                     [self.cli, "convert", "--to", "mp3", "--jobs", "2", "--replace", "--out", out,
-                     self.path("src")], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                     src], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                     start_new_session=True)
                 deadline = time.time() + 120
                 while not any(name.endswith(".part") for name in os.listdir(out)):
@@ -210,8 +211,20 @@ class CommandLine(TempDirTestCase):
                 stdout, stderr = process.communicate(timeout=120)
                 self.assertEqual(process.returncode, 1, stdout + stderr)
                 self.assertIn("interrupted.", stdout)
-                self.assertEqual(os.listdir(out), [])
-                self.assertEqual({path: sha256(path) for path in sources}, before)
+                self.assertEqual([n for n in os.listdir(out) if n.endswith(".part")], [])
+                # On a slow or busy machine a file may have been finished before the signal:
+                # then its result is whole and only then was its source replaced. Every other
+                # source is untouched and has no result.
+                intact = 0
+                for path in sources:
+                    result = os.path.join(out, os.path.basename(path)[:-4] + ".mp3")
+                    if os.path.exists(path):
+                        self.assertEqual(sha256(path), before[path])
+                        self.assertFalse(os.path.exists(result), result)
+                        intact += 1
+                    else:
+                        self.assertLessEqual(abs(decoded_samples(result) - 40 * 44100), 2 * 1152)
+                self.assertGreater(intact, 0, "the batch ended before the signal")
 
     def test_a_converter_killed_mid_file_leaves_nothing_and_the_others_go_on(self):
         os.mkdir(self.path("src"))
