@@ -4,10 +4,13 @@
 #include <exception>
 
 #include "app/MessageBoxes.h"
+#include "platform/filemanager/MenuActions.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // Until a start mode sets it, the title is the program file's name without extension.
   title_ = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+  // The desktop matches the windows to the installed entry (its icon, the dock's progress).
+  setDesktopFileName(QString::fromLatin1(ApplicationId));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 #include "core/HandOffList.h"
+#include "core/HandOffLock.h"
 #include "core/Paths.h"
 #include "core/Text.h"
 #include "readers/InspectSource.h"
@@ -259,14 +259,13 @@ void TBatchDriver::ConvertHandOffList() {
 }
 
 void TBatchDriver::FinishBatch(bool set_title) {
-  if (set_title) view_.SetApplicationTitle("Job's Done!");
+  if (set_title) view_.SetApplicationTitle(JobsDoneText);
   if (!unconverted_.empty())
     view_.ShowMessage(NotedText("These files could not be converted:", unconverted_));
   if (!not_deleted_.empty())
     view_.ShowMessage(
         NotedText("These files were converted but could not be deleted:", not_deleted_));
-  view_.ShowMessage("Job's Done!");
-  std::error_code error;
-  std::filesystem::remove(program_folder_ + HandOffFileName, error);
+  view_.ShowMessage(JobsDoneText);
+  RemoveHandOffList(program_folder_ + HandOffFileName);
   view_.HideAndTerminate();
 }

@@ -18,6 +18,9 @@
 
 class TLameCoder;
 
+// The message that closes every batch, after which the program ends.
+inline constexpr const char* JobsDoneText = "Job's Done!";
+
 // Program-wide abort request: set by Abort, tested by the writers after every chunk and
 // by the batch before every source.
 extern bool AbortRequested;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/HandOffLock.h"
 #include "core/Text.h"
 
 namespace {
@@ -36,7 +37,10 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 bool ReadHandOffList(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
   std::string text;
-  if (!ReadWholeFile(path, text)) return false;
+  const bool read = ReadWholeFile(path, text);
+  // Read or not, the menu action that handed the list over may now hand over the next one.
+  ReleaseInheritedHandOffLock(path);
+  if (!read) return false;
   std::string line;
   bool open_line = false;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -1,5 +1,9 @@
 #include "core/Paths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
@@ -34,6 +38,18 @@ std::string ProgramFolder() {
       std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
+  return "/";
+}
+
+std::string XdgFolder(const char* variable, std::string_view home_fallback) {
+  const char* value = std::getenv(variable);
+  if (value && value[0] == '/') return value;
+  return HomeFolder() + "/" + std::string(home_fallback);
 }
 
 std::string SafeFileName(std::string_view text) {

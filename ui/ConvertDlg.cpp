@@ -157,6 +157,7 @@ void TFormConvert::SetCurrentProgress(int position, const std::string& caption) 
 void TFormConvert::SetOverallProgress(int position, const std::string& caption) {
   TP->setValue(position);
   GB2->setTitle(QString::fromStdString(caption));
+  desktop_progress_.Show(position);
 }
 
 void TFormConvert::SetApplicationTitle(const std::string& title) {
@@ -176,7 +177,11 @@ void TFormConvert::changeEvent(QEvent* event) {
 
 void TFormConvert::ProcessMessages() { QCoreApplication::processEvents(); }
 
-void TFormConvert::ShowMessage(const std::string& text) { ProgramShell().ShowMessage(text); }
+void TFormConvert::ShowMessage(const std::string& text) {
+  // The batch is over: the dock's bar goes, and a user busy elsewhere hears of it.
+  if (text == JobsDoneText) desktop_progress_.Finish(!isActiveWindow(), text);
+  ProgramShell().ShowMessage(text);
+}
 
 void TFormConvert::HideAndTerminate() {
   terminating_ = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert/BatchDriver.h"
+#include "ui/DesktopProgress.h"
 
 class QGroupBox;
 class QLabel;
@@ -49,6 +50,7 @@ class TFormConvert : public QWidget, public TConvertView {
   void Guarded(const std::function<void()>& step);
 
   TBatchDriver batch_;
+  TDesktopProgress desktop_progress_;
   bool stopped_by_error_ = false;
   bool closing_from_abort_ = false;
   bool terminating_ = false;

@@ -18,6 +18,7 @@
 
 #include "core/Paths.h"
 #include "core/QualityLevels.h"
+#include "platform/filemanager/FileManagerMenu.h"
 #include "platform/registry/ContextMenuRegistration.h"
 #include "ui/HelpDocument.h"
 #include "ui/OpenOptions.h"
@@ -31,7 +32,6 @@ static void RegisterOptionsArt() { Q_INIT_RESOURCE(options); }
 namespace {
 
 const QString DesignCaption = QStringLiteral("Sonivert - About");
-const char* const RegisteredExtensions[] = {".wav", ".mp3", ".wma", ".ogg"};
 
 QPixmap Picture(const QString& name, QSize size) {
   static const bool registered = (RegisterOptionsArt(), true);
@@ -208,6 +208,9 @@ void TFormCfg::FormCreate() {
       RegisterContextMenu(class_root_, extension, [](const std::string& text) {
         ProgramShell().ShowCaptionedMessage(RegistrationCaption, text);
       });
+    // The file managers' actions follow what the class root now lists.
+    WriteFileManagerMenu(TDesktopFolders::FromEnvironment(), program_folder_,
+                         RegisteredMenuTypes(class_root_));
   });
   // Also after a registration error: the working copy then still comes from the file or
   // from the level table, never from values nobody read or chose.

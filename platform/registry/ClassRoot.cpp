@@ -1,24 +1,17 @@
 #include "platform/registry/ClassRoot.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "core/AtomicFile.h"
+#include "core/Paths.h"
 
 namespace {
-
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
-  return "/";
-}
 
 [[noreturn]] void CannotWrite(const std::string& path, const std::string& reason) {
   throw EClassRootError("Cannot write the class root file " + path + ": " + reason + ".");
@@ -35,10 +28,7 @@ TClassRoot::TClassRoot(std::string path, TMimeLookup mime_lookup)
     : path_(std::move(path)), mime_lookup_(std::move(mime_lookup)) {}
 
 std::string TClassRoot::DefaultPath() {
-  // The base directory specification ignores an empty or relative setting.
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string base = config && config[0] == '/' ? config : HomeFolder() + "/.config";
-  return base + "/sonivert-2003/classes";
+  return XdgFolder("XDG_CONFIG_HOME", ".config") + "/sonivert-2003/classes";
 }
 
 TClassKeys TClassRoot::Load() const {

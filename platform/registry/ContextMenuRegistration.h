@@ -8,6 +8,8 @@
 
 // The class identifier under which the menu extension is known.
 inline constexpr const char* ContextMenuHandlerId = "{6F1E93B2-4C07-4A5D-B8E1-27D0C5A9F314}";
+// The audio extensions the menu is registered for, in the order of registration.
+inline constexpr const char* RegisteredExtensions[] = {".wav", ".mp3", ".wma", ".ogg"};
 // The caption of the box that reports an extension without a file type.
 inline constexpr const char* RegistrationCaption = "Sonivert";
 // The error that ends a registration (and the remaining extensions) when a write fails.
