@@ -8,6 +8,7 @@ import fcntl
 import hashlib
 import os
 import shlex
+import shutil
 import stat
 import subprocess
 import time
@@ -71,6 +72,41 @@ def key_file_value(text):
     return "".join(out)
 
 
+def split_words(text):
+    """Words of a command line as a POSIX shell, GLib's g_shell_parse_argv and the desktop
+    entry rules read them: single quotes literal, in double quotes a backslash escapes only
+    $ ` " and \\, outside quotes any character."""
+    words, word, in_word, i = [], [], False, 0
+    while i < len(text):
+        c = text[i]
+        if c in " \t\n":
+            if in_word:
+                words.append("".join(word))
+                word, in_word = [], False
+        elif c == "'":
+            end = text.index("'", i + 1)
+            word.append(text[i + 1:end])
+            in_word, i = True, end
+        elif c == '"':
+            i += 1
+            while text[i] != '"':
+                if text[i] == "\\" and text[i + 1] in '$`"\\':
+                    i += 1
+                word.append(text[i])
+                i += 1
+            in_word = True
+        elif c == "\\":
+            word.append(text[i + 1])
+            in_word, i = True, i + 1
+        else:
+            word.append(c)
+            in_word = True
+        i += 1
+    if in_word:
+        words.append("".join(word))
+    return words
+
+
 def expand(command, code, paths):
     """An Exec or command line with its field code replaced by the files, split into words
     as GLib's shell parser and the desktop entry rules do (double quotes with \\ escapes,
@@ -79,10 +115,10 @@ def expand(command, code, paths):
         files = " ".join(shlex.quote("file://" + urllib.parse.quote(p)) for p in paths)
     else:
         files = " ".join(shlex.quote(p) for p in paths)
-    words = shlex.split(command.replace(code, "\x00"))
+    words = split_words(command.replace(code, "\x00"))
     expanded = []
     for word in words:
-        expanded.extend(shlex.split(files) if word == "\x00" else [word.replace("%%", "%")])
+        expanded.extend(split_words(files) if word == "\x00" else [word.replace("%%", "%")])
     return expanded
 
 
@@ -96,7 +132,10 @@ class DesktopMenuTestCase(TempDirTestCase):
         self.env = dict(os.environ, HOME=self.home, XDG_DATA_HOME=self.data,
                         XDG_CONFIG_HOME=self.config, QT_QPA_PLATFORM="offscreen",
                         SONIVERT_MESSAGE_TIMEOUT="0")
-        self.program = ProgramCopy(self.dir)
+        # A program folder whose path needs every kind of quoting on a command line.
+        parent = self.path("Programme 'x' $HOME & é")
+        os.makedirs(parent)
+        self.program = ProgramCopy(parent)
         self.menu = os.path.join(self.program.folder, "sonivert-menu")
 
     def menu_run(self, *args, check=True, env=None):
@@ -170,6 +209,22 @@ class RegistrationTest(DesktopMenuTestCase):
         self.register()
         self.assertEqual(tree(self.home), files)
 
+    def test_the_options_dialog_writes_the_same_actions_as_the_install_step(self):
+        self.register()
+        registered = tree(self.home)
+        shutil.rmtree(self.data)
+        shutil.rmtree(self.config)
+        # The options dialog registers when it opens; the settings file is its last step.
+        options = subprocess.Popen([self.program.exe, "o"], env=self.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            self.wait_for(lambda: os.path.exists(os.path.join(self.program.folder, "sv.cfg")),
+                          "the options dialog")
+        finally:
+            options.kill()
+            options.wait()
+        self.assertEqual(tree(self.home), registered)
+
     def test_unregister_removes_exactly_what_register_wrote(self):
         thunar = os.path.join(self.config, "Thunar")
         os.makedirs(thunar)
@@ -214,7 +269,7 @@ class RegistrationTest(DesktopMenuTestCase):
                          [self.menu, "a", "/m/x y.wav"])
         self.assertEqual(parsed["Desktop Action options"]["Name"], "Options")
         self.assertEqual(parsed["Desktop Action rip-cd"]["Name"], "Rip an audio CD")
-        self.assertEqual(shlex.split(key_file_value(parsed["Desktop Action rip-cd"]["Exec"])),
+        self.assertEqual(split_words(key_file_value(parsed["Desktop Action rip-cd"]["Exec"])),
                          [self.program.exe, "r", "D"])
 
 
