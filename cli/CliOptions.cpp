@@ -62,22 +62,6 @@ TAudioFormat TargetNamed(const std::string& name) {
   return TAudioFormat::Unknown;
 }
 
-const char* KindName(TAudioFormat kind) {
-  switch (kind) {
-    case TAudioFormat::WAV:
-      return "WAV";
-    case TAudioFormat::MP3:
-      return "MP3";
-    case TAudioFormat::WMA:
-      return "WMA";
-    case TAudioFormat::OGG:
-      return "OGG";
-    case TAudioFormat::Unknown:
-      break;
-  }
-  return "unknown";
-}
-
 TConvertOptions ParseConvertOptions(const std::vector<std::string>& words) {
   TConvertOptions options;
   TWordReader reader(words);

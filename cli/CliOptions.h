@@ -35,5 +35,3 @@ TInfoOptions ParseInfoOptions(const std::vector<std::string>& words);
 
 // "wav", "mp3", "wma", "ogg" in any letter case; Unknown for anything else.
 TAudioFormat TargetNamed(const std::string& name);
-// "WAV", "MP3", "WMA", "OGG"; "unknown" for Unknown.
-const char* KindName(TAudioFormat kind);

@@ -24,7 +24,7 @@ std::vector<TPlannedItem> PlanBatch(const std::vector<TSourceEntry>& sources, TA
     } else if (kind == TAudioFormat::Unknown) {
       item.Refusal = "It is not a WAV, MP3, WMA or OGG file.";
     } else if (kind == target) {
-      item.Refusal = std::string("It is a ") + KindName(kind) + " file already.";
+      item.Refusal = std::string("It is a ") + FormatName(kind) + " file already.";
       item.Skipped = true;
     } else {
       TAInfo info;

@@ -23,7 +23,7 @@ void PrintJson(const std::string& path, TAudioFormat kind, const TAInfo& info) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f", double(info.Duration) * 60.0);
   std::string line = "{\"path\": " + JsonQuoted(path) +
-                     ", \"kind\": " + JsonQuoted(KindName(kind)) + ", \"duration\": " + seconds;
+                     ", \"kind\": " + JsonQuoted(FormatName(kind)) + ", \"duration\": " + seconds;
   for (const TField& field : Fields)
     line += std::string(", \"") + field.Name + "\": " + JsonQuoted(info.*field.Text);
   std::printf("%s}\n", line.c_str());
@@ -39,7 +39,7 @@ std::string Printable(std::string text) {
 void PrintText(const std::string& path, TAudioFormat kind, const TAInfo& info) {
   const double seconds = double(info.Duration) * 60.0;
   std::printf("%s\n  kind:     %s\n  duration: %d:%06.3f (%.3f s)\n", Printable(path).c_str(),
-              KindName(kind), static_cast<int>(seconds / 60),
+              FormatName(kind), static_cast<int>(seconds / 60),
               seconds - 60 * static_cast<int>(seconds / 60), seconds);
   for (const TField& field : Fields)
     std::printf("  %-8s  %s\n", (std::string(field.Name) + ":").c_str(),

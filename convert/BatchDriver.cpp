@@ -241,11 +241,7 @@ void TBatchDriver::ConvertHandOffList() {
     view_.HideAndTerminate();
     return;
   }
-  TAudioFormat target = TAudioFormat::Unknown;
-  if (target_text == "WAV") target = TAudioFormat::WAV;
-  if (target_text == "MP3") target = TAudioFormat::MP3;
-  if (target_text == "WMA") target = TAudioFormat::WMA;
-  if (target_text == "OGG") target = TAudioFormat::OGG;
+  const TAudioFormat target = FormatNamed(target_text);
   const TBatchSources sources(HandOffList);
   for (std::int32_t i = 0; i < FileCount; ++i) {
     if (AbortRequested) break;

@@ -71,6 +71,29 @@ TAudioFormat AudioFormatOf(std::string_view path) {
   return TAudioFormat::Unknown;
 }
 
+const char* FormatName(TAudioFormat format) {
+  switch (format) {
+    case TAudioFormat::WAV:
+      return "WAV";
+    case TAudioFormat::MP3:
+      return "MP3";
+    case TAudioFormat::WMA:
+      return "WMA";
+    case TAudioFormat::OGG:
+      return "OGG";
+    case TAudioFormat::Unknown:
+      break;
+  }
+  return "unknown";
+}
+
+TAudioFormat FormatNamed(std::string_view name) {
+  for (TAudioFormat format :
+       {TAudioFormat::WAV, TAudioFormat::MP3, TAudioFormat::WMA, TAudioFormat::OGG})
+    if (name == FormatName(format)) return format;
+  return TAudioFormat::Unknown;
+}
+
 const char* ExtensionOf(TAudioFormat format) {
   switch (format) {
     case TAudioFormat::WAV:

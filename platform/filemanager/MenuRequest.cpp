@@ -1,5 +1,6 @@
 #include "platform/filemanager/MenuRequest.h"
 
+#include "core/AudioFormat.h"
 #include "core/Text.h"
 
 namespace {
@@ -86,7 +87,7 @@ std::optional<TMenuRequest> ParseMenuRequest(const std::vector<std::string>& arg
   std::size_t next = 1;
   if (request.Mode == 'c') {
     const std::string target = arguments.size() > 1 ? UpperAscii(arguments[1]) : "";
-    if (target != "WAV" && target != "MP3" && target != "WMA" && target != "OGG") {
+    if (FormatNamed(target) == TAudioFormat::Unknown) {
       error = "Convert needs a target: WAV, MP3, WMA or OGG.";
       return std::nullopt;
     }
