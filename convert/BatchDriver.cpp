@@ -90,6 +90,9 @@ std::int32_t TBatchDriver::PercentOf(QWORD done, QWORD length) {
 }
 
 void TBatchDriver::ShowProgress(std::int32_t percent) {
+  const TShownProgress shown{percent, FileIndex, FileCount};
+  if (shown_ == shown) return;
+  shown_ = shown;
   auto clamp = [](long long v) { return static_cast<int>(v < 0 ? 0 : v > 100 ? 100 : v); };
   const int current = clamp(percent);
   view_.SetCurrentProgress(current, Format2("Current File Progress [%.2lld%%]", percent, 0));

@@ -2,6 +2,7 @@
 // The conversion engine: one batch of sources converted one after the other into one
 // target format, with progress reported to a TConvertView.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +113,12 @@ class TBatchDriver {
   std::vector<TNotedSource> unconverted_;
   std::vector<TNotedSource> not_deleted_;
   bool result_complete_ = false;
+  // What the view shows now: a chunk that moves no figure tells it nothing new.
+  struct TShownProgress {
+    std::int32_t Percent, FileIndex, FileCount;
+    bool operator==(const TShownProgress&) const = default;
+  };
+  std::optional<TShownProgress> shown_;
 };
 
 // A source stream that did not open, or a source that decoded to no audio, gives no result.

@@ -21,6 +21,9 @@
 namespace {
 
 const QString Caption = QStringLiteral("Conversion in  Progress...");
+// Painting the progress boxes costs more than decoding a chunk; the window handles its
+// events (and so paints) at most this often, still quick for the eye and for "Abort".
+constexpr qint64 EventIntervalMs = 40;
 
 QPixmap Banner() {
   QPixmap banner(328, 44);
@@ -47,6 +50,15 @@ QProgressBar* SmoothBar(QWidget* parent, const char* name) {
   bar->setValue(0);
   bar->setTextVisible(false);
   return bar;
+}
+
+// A progress bar repaints itself at once on every step it moves; this one only asks for a
+// paint, which the window does when it next handles its events.
+void SetValueUnpainted(QProgressBar* bar, int value) {
+  if (bar->value() == value) return;
+  bar->setUpdatesEnabled(false);
+  bar->setValue(value);
+  bar->setUpdatesEnabled(true);
 }
 
 }  // namespace
@@ -150,12 +162,12 @@ void TFormConvert::SetFileCounterText(const std::string& text) {
 }
 
 void TFormConvert::SetCurrentProgress(int position, const std::string& caption) {
-  FP->setValue(position);
+  SetValueUnpainted(FP, position);
   GB1->setTitle(QString::fromStdString(caption));
 }
 
 void TFormConvert::SetOverallProgress(int position, const std::string& caption) {
-  TP->setValue(position);
+  SetValueUnpainted(TP, position);
   GB2->setTitle(QString::fromStdString(caption));
   desktop_progress_.Show(position);
 }
@@ -175,7 +187,11 @@ void TFormConvert::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-void TFormConvert::ProcessMessages() { QCoreApplication::processEvents(); }
+void TFormConvert::ProcessMessages() {
+  if (since_events_.isValid() && !since_events_.hasExpired(EventIntervalMs)) return;
+  QCoreApplication::processEvents();
+  since_events_.start();
+}
 
 void TFormConvert::ShowMessage(const std::string& text) {
   // The batch is over: the dock's bar goes, and a user busy elsewhere hears of it.

@@ -1,6 +1,7 @@
 #pragma once
 // The conversion window: shows one batch with per-file and overall progress and offers
 // "Background" and "Abort". The batch itself is TBatchDriver; this window is its view.
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -51,6 +52,7 @@ class TFormConvert : public QWidget, public TConvertView {
 
   TBatchDriver batch_;
   TDesktopProgress desktop_progress_;
+  QElapsedTimer since_events_;  // since the window last handled its events
   bool stopped_by_error_ = false;
   bool closing_from_abort_ = false;
   bool terminating_ = false;

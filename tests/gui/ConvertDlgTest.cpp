@@ -1,5 +1,5 @@
-// The conversion window on the offscreen platform: its captions and controls, and the
-// close box acting as "Abort" while a batch runs.
+// The conversion window on the offscreen platform: its captions and controls, how often it
+// paints its progress, and the close box acting as "Abort" while a batch runs.
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,10 +10,27 @@
 #include <QTimer>
 #include <QtTest>
 #include <cstdlib>
+#include <vector>
 
 #include "app/Application.h"
 #include "bindings/VorbisDll.h"
 #include "ui/ConvertDlg.h"
+
+// The values a widget showed each time it was painted.
+class PaintLog : public QObject {
+ public:
+  explicit PaintLog(QProgressBar* bar) : bar_(bar) { bar->installEventFilter(this); }
+  std::vector<int> Shown;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Shown.push_back(bar_->value());
+    return false;
+  }
+
+ private:
+  QProgressBar* bar_;
+};
 
 class ConvertDlgTest : public QObject {
   Q_OBJECT
@@ -73,6 +90,31 @@ class ConvertDlgTest : public QObject {
     QCOMPARE(form.windowTitle(), QString("50% - 18%."));
     form.showNormal();
     QCOMPARE(form.windowTitle(), QString("Conversion in  Progress..."));
+  }
+
+  // A step of a batch is far shorter than a paint of the bars, so steps only set the values;
+  // the window paints them when it handles its events, at most every 40 ms, and the last
+  // value is always painted in the end.
+  void progressIsPaintedWhenTheWindowHandlesItsEventsNotOnEveryStep() {
+    TFormConvert form;
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* bar = form.findChild<QProgressBar*>("FP");
+    PaintLog log(bar);
+    form.Batch().FileCount = 1;
+    QElapsedTimer clock;
+    clock.start();
+    for (int percent = 1; percent <= 100; ++percent) {
+      form.Batch().ShowProgress(percent);
+      QCOMPARE(bar->value(), percent);
+      form.ProcessMessages();
+    }
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(log.Shown.size() <= std::size_t(2 + elapsed / 40),
+             qPrintable(QString("%1 paints in %2 ms").arg(log.Shown.size()).arg(elapsed)));
+    QTest::qWait(50);
+    form.ProcessMessages();
+    QVERIFY(!log.Shown.empty());
+    QCOMPARE(log.Shown.back(), 100);
   }
 
   void closeBoxActsAsAbortAndTheWindowStaysUntilTheBatchEnds() {
