@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -20,9 +21,10 @@ using TSndfile = std::unique_ptr<SNDFILE, SndfileCloser>;
 
 // How the samples are taken from libsndfile.
 enum class TRead {
-  EightBit,  // libsndfile's 16-bit values of 8-bit PCM, turned back into unsigned bytes
-  Shorts,    // 16-bit values straight into the caller's buffer: exact for these codecs
-  Floats,    // wider, floating or many-channel sources, mixed and rounded by TDownmix
+  EightBit,   // libsndfile's 16-bit values of 8-bit PCM, turned back into unsigned bytes
+  Shorts,     // 16-bit values straight into the caller's buffer: exact for these codecs
+  Floats,     // wider, floating or many-channel sources, mixed and rounded by TDownmix
+  FloatBits,  // 32-bit floats that libsndfile takes for integers, read as raw words
 };
 
 TRead ReadKind(const SF_INFO& info) {
@@ -46,10 +48,10 @@ TRead ReadKind(const SF_INFO& info) {
 
 class TWavDecoder : public TDecoder {
  public:
-  TWavDecoder(TSndfile file, const SF_INFO& info, sf_count_t frames)
+  TWavDecoder(TSndfile file, const SF_INFO& info, TRead kind, sf_count_t frames)
       : file_(std::move(file)),
         source_channels_(info.channels),
-        kind_(ReadKind(info)),
+        kind_(kind),
         remaining_frames_(static_cast<std::uint64_t>(frames)),
         downmix_(info.channels, TChannelOrder::Wave) {
     channels_ = downmix_.OutputChannels();
@@ -82,6 +84,17 @@ class TWavDecoder : public TDecoder {
           downmix_.Convert(floats_.data(), std::size_t(frames),
                            reinterpret_cast<std::int16_t*>(buffer));
         break;
+      case TRead::FloatBits:
+        words_.resize(std::size_t(wanted) * source_channels_);
+        floats_.resize(words_.size());
+        frames = sf_readf_int(file_.get(), words_.data(), wanted);
+        if (frames > 0) {
+          std::memcpy(floats_.data(), words_.data(),
+                      std::size_t(frames) * source_channels_ * sizeof(float));
+          downmix_.Convert(floats_.data(), std::size_t(frames),
+                           reinterpret_cast<std::int16_t*>(buffer));
+        }
+        break;
     }
     if (frames <= 0) return sf_error(file_.get()) != SF_ERR_NO_ERROR ? -1 : 0;
     remaining_frames_ -= std::uint64_t(frames);
@@ -96,7 +109,9 @@ class TWavDecoder : public TDecoder {
   TDownmix downmix_;
   std::vector<short> shorts_;
   std::vector<float> floats_;
+  std::vector<int> words_;
 };
+static_assert(sizeof(int) == sizeof(float));
 
 // Block codecs pad their last block; a RIFF/WAVE file's fact chunk holds the true frame
 // count. The count libsndfile gives when there is no such chunk, or it is out of reach.
@@ -120,6 +135,34 @@ sf_count_t TrueFrames(SNDFILE* file, const SF_INFO& info) {
   return frames > 0 && frames < info.frames ? frames : info.frames;
 }
 
+// A Wave64 file whose format is extensible with the float sub-format. libsndfile 1.2 does
+// not look at a Wave64 file's sub-format and takes such floats for integers.
+bool IsExtensibleFloatWave64(const std::string& path) {
+  static const unsigned char kFmtGuid[16] = {'f',  'm',  't',  ' ',  0xF3, 0xAC, 0xD3, 0x11,
+                                             0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+  std::ifstream file(path, std::ios::binary);
+  std::vector<unsigned char> head(65536);
+  file.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+  head.resize(std::size_t(file.gcount()));
+  const auto le16 = [&](std::size_t at) { return head[at] | head[at + 1] << 8; };
+  // After the 40-byte file header, each chunk is a GUID, a 64-bit size that counts the
+  // 24 bytes of this chunk header, and the body, padded to 8 bytes.
+  std::size_t pos = 40;
+  while (pos <= head.size() && head.size() - pos >= 24) {
+    std::uint64_t size = 0;
+    for (int i = 7; i >= 0; --i) size = size << 8 | head[pos + 16 + i];
+    if (std::memcmp(&head[pos], kFmtGuid, 16) == 0) {
+      // WAVEFORMATEXTENSIBLE: the tag, and at 24 the sub-format GUID's first two bytes.
+      const std::size_t body = pos + 24;
+      if (size < 24 + 26 || head.size() - body < 26) return false;
+      return le16(body) == 0xFFFE && le16(body + 24) == 3;
+    }
+    if (size < 24 || size > head.size()) return false;
+    pos += std::size_t((size + 7) & ~std::uint64_t(7));
+  }
+  return false;
+}
+
 bool IsWaveFamily(int format) {
   switch (format & SF_FORMAT_TYPEMASK) {
     case SF_FORMAT_WAV:
@@ -140,6 +183,13 @@ std::unique_ptr<TDecoder> OpenWavDecoder(const std::string& path) {
   if (!file || !IsWaveFamily(info.format)) return nullptr;
   if (info.channels < 1 || info.channels > 32 || info.samplerate <= 0 || info.frames < 0)
     return nullptr;
+  TRead kind = ReadKind(info);
+  const int subtype = info.format & SF_FORMAT_SUBMASK;
+  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_W64 && subtype != SF_FORMAT_FLOAT &&
+      subtype != SF_FORMAT_DOUBLE && IsExtensibleFloatWave64(path)) {
+    if (subtype != SF_FORMAT_PCM_32) return nullptr;  // 64-bit floats read as integers
+    kind = TRead::FloatBits;
+  }
   const sf_count_t frames = TrueFrames(file.get(), info);
-  return std::make_unique<TWavDecoder>(std::move(file), info, frames);
+  return std::make_unique<TWavDecoder>(std::move(file), info, kind, frames);
 }

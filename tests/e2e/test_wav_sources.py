@@ -45,6 +45,7 @@ KINDS = [
     ("rf64_float_ffmpeg", ffmpeg("-c:a pcm_f32le -rf64 always", 48000, 0.9), 16),
     ("w64_sox", sox("-r 22050 -c 2 -b 16 -t w64", 1.1), 16),
     ("w64_ffmpeg", ffmpeg("-c:a pcm_s24le -f w64", 32000, 1.0), 16),
+    ("w64_float_ffmpeg", ffmpeg("-c:a pcm_f32le -f w64", 22050, 0.9, 2), 16),
     ("pcm8_sox", sox("-r 22050 -c 1 -b 8 -e unsigned-integer", 1.0), 8),
     ("pcm8_w64_sox", sox("-r 11025 -c 2 -b 8 -e unsigned-integer -t w64", 1.0), 8),
 ]

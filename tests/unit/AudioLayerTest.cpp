@@ -173,8 +173,9 @@ struct TWavKind {
   std::string make;  // %s stands for the file
   DWORD flags, rate;
   QWORD frames;
-  const char* type = "wav";     // the file type for sox, whatever the file's name
-  bool compare_samples = true;  // false where our mix-down differs from sox's
+  // The peer that decodes the reference: sox, told the file's type (whatever its name), or
+  // "ffmpeg" where sox misreads the file; none where our mix-down differs from theirs.
+  const char* reference = "wav";
 };
 
 void PrintTo(const TWavKind& kind, std::ostream* out) { *out << kind.name; }
@@ -218,12 +219,15 @@ TEST_P(AudioLayerWavKinds, DecodesToItsLengthWithTheSamplesOfAPeerDecoder) {
   EXPECT_EQ(BASS_ChannelGetData(stream, buffer.data(), buffer.size()), -1);
   BASS_StreamFree(stream);
   EXPECT_EQ(decoded.size(), kind.frames * frame_bytes);
-  if (!kind.compare_samples) return;
+  if (!kind.reference) return;
 
   const std::string reference = dir.File("reference.raw");
-  ASSERT_TRUE(RunTool("sox -D -t " + std::string(kind.type) + " " + path +
-                      (eight_bit ? " -e unsigned -b 8 " : " -e signed -b 16 ") + "-t raw " +
-                      reference));
+  const std::string peer = kind.reference;
+  ASSERT_TRUE(RunTool(
+      peer == "ffmpeg"
+          ? "ffmpeg -v error -i " + path + (eight_bit ? " -f u8 " : " -f s16le ") + reference
+          : "sox -D -t " + peer + " " + path +
+                (eight_bit ? " -e unsigned -b 8" : " -e signed -b 16") + " -t raw " + reference));
   const std::string expected = ReadFile(reference);
   ASSERT_GE(expected.size(), decoded.size());
   const std::size_t sample_bytes = eight_bit ? 1 : 2;
@@ -258,12 +262,13 @@ INSTANTIATE_TEST_SUITE_P(
         TWavKind{"rf64_ffmpeg", Ffmpeg("-c:a pcm_s24le -rf64 always", 22050, 0.5), BASS_SAMPLE_MONO,
                  22050, 11025},
         TWavKind{"w64_sox", Sox("-r 44100 -c 2 -b 16 -t w64", 0.5), 0, 44100, 22050, "w64"},
+        TWavKind{"w64_float_ffmpeg", Ffmpeg("-c:a pcm_f32le -ac 2 -f w64", 32000, 0.5), 0, 32000,
+                 16000, "ffmpeg"},
         TWavKind{"pcm8_sox", Sox("-r 22050 -c 2 -b 8 -e unsigned-integer", 0.5), BASS_SAMPLE_8BITS,
                  22050, 11025},
         TWavKind{"pcm8_w64_sox", Sox("-r 22050 -c 1 -b 8 -e unsigned-integer -t w64", 0.5),
                  BASS_SAMPLE_MONO | BASS_SAMPLE_8BITS, 22050, 11025, "w64"},
-        TWavKind{"six_channels_sox", Sox("-r 44100 -c 6 -b 16", 0.5), 0, 44100, 22050, "wav",
-                 false}),
+        TWavKind{"six_channels_sox", Sox("-r 44100 -c 6 -b 16", 0.5), 0, 44100, 22050, nullptr}),
     [](const testing::TestParamInfo<TWavKind>& info) { return std::string(info.param.name); });
 
 TEST(AudioLayer, FloatSamplesBeyondRangeClipAndNaNIsSilence) {
