@@ -1,7 +1,6 @@
 #include "platform/audio/Downmix.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 enum Side { L, R, C, Drop };
@@ -84,11 +83,4 @@ void TDownmix::Convert(const float* input, std::size_t frames, std::int16_t* out
     *output++ = FloatToS16(left);
     if (output_channels_ == 2) *output++ = FloatToS16(right);
   }
-}
-
-std::int16_t FloatToS16(float value) {
-  // A NaN is silence; infinities and all beyond full scale are clipped to it.
-  if (std::isnan(value)) return 0;
-  const float scaled = std::nearbyint(value * 32768.f);
-  return static_cast<std::int16_t>(std::clamp(scaled, -32768.f, 32767.f));
 }
