@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ByteOrder.h"
 #include "platform/audio/Decoder.h"
 #include "platform/audio/Downmix.h"
 
@@ -138,24 +139,22 @@ sf_count_t TrueFrames(SNDFILE* file, const SF_INFO& info) {
 // A Wave64 file whose format is extensible with the float sub-format. libsndfile 1.2 does
 // not look at a Wave64 file's sub-format and takes such floats for integers.
 bool IsExtensibleFloatWave64(const std::string& path) {
-  static const unsigned char kFmtGuid[16] = {'f',  'm',  't',  ' ',  0xF3, 0xAC, 0xD3, 0x11,
-                                             0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+  static const std::uint8_t FmtChunkGuid[16] = {'f',  'm',  't',  ' ',  0xF3, 0xAC, 0xD3, 0x11,
+                                                0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
   std::ifstream file(path, std::ios::binary);
-  std::vector<unsigned char> head(65536);
+  std::vector<std::uint8_t> head(65536);
   file.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
   head.resize(std::size_t(file.gcount()));
-  const auto le16 = [&](std::size_t at) { return head[at] | head[at + 1] << 8; };
   // After the 40-byte file header, each chunk is a GUID, a 64-bit size that counts the
   // 24 bytes of this chunk header, and the body, padded to 8 bytes.
   std::size_t pos = 40;
   while (pos <= head.size() && head.size() - pos >= 24) {
-    std::uint64_t size = 0;
-    for (int i = 7; i >= 0; --i) size = size << 8 | head[pos + 16 + i];
-    if (std::memcmp(&head[pos], kFmtGuid, 16) == 0) {
+    const std::uint64_t size = GetLe(&head[pos + 16], 8);
+    if (std::memcmp(&head[pos], FmtChunkGuid, 16) == 0) {
       // WAVEFORMATEXTENSIBLE: the tag, and at 24 the sub-format GUID's first two bytes.
       const std::size_t body = pos + 24;
       if (size < 24 + 26 || head.size() - body < 26) return false;
-      return le16(body) == 0xFFFE && le16(body + 24) == 3;
+      return GetLe(&head[body], 2) == 0xFFFE && GetLe(&head[body + 24], 2) == 3;
     }
     if (size < 24 || size > head.size()) return false;
     pos += std::size_t((size + 7) & ~std::uint64_t(7));
