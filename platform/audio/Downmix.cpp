@@ -47,11 +47,7 @@ TDownmix::TDownmix(int channels, TChannelOrder order)
     : input_channels_(channels), output_channels_(channels == 1 ? 1 : 2) {
   left_.assign(channels, 0.f);
   right_.assign(channels, 0.f);
-  if (channels <= 2) {
-    left_[0] = 1.f;
-    if (channels == 2) right_[1] = 1.f;
-    return;
-  }
+  if (channels <= 2) return;  // Convert keeps mono and stereo as they are
   for (int c = 0; c < channels; ++c) {
     switch (SideOf(c, channels, order)) {
       case L:
@@ -74,6 +70,8 @@ TDownmix::TDownmix(int channels, TChannelOrder order)
 }
 
 void TDownmix::Convert(const float* input, std::size_t frames, std::int16_t* output) const {
+  // Mono and stereo keep their channels as they are.
+  if (input_channels_ <= 2) return FloatsToS16(input, frames * input_channels_, output);
   for (std::size_t f = 0; f < frames; ++f, input += input_channels_) {
     float left = 0, right = 0;
     for (int c = 0; c < input_channels_; ++c) {

@@ -9,6 +9,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -41,48 +42,54 @@ class TAsfDecoder : public TDecoder {
 
   std::int64_t Read(unsigned char* buffer, std::size_t length) override {
     length -= length % FrameBytes();
-    // The chunk is filled, so the caller handles as much audio per call as with any source;
-    // what was handed out before goes first, so the pending bytes never grow beyond a chunk
-    // and a frame.
-    if (pending_.size() - pending_start_ < length && pending_start_ > 0) {
-      pending_.erase(pending_.begin(),
-                     pending_.begin() + static_cast<std::ptrdiff_t>(pending_start_));
-      pending_start_ = 0;
-    }
-    // A decoding error ends the stream after the audio decoded before it.
-    while (pending_.size() - pending_start_ < length && !finished_ && !failed_) {
-      if (!DecodeMore()) failed_ = true;
-    }
-    const std::size_t available = pending_.size() - pending_start_;
-    const std::size_t count = std::min(length, available - available % FrameBytes());
-    if (count == 0) return failed_ ? -1 : 0;
-    std::memcpy(buffer, pending_.data() + pending_start_, count);
-    pending_start_ += count;
+    // The chunk is filled, so the caller handles as much audio per call as with any source:
+    // first what was left over from the last frame, then frames rounded straight into it;
+    // only the part of a frame that does not fit waits for the next call.
+    std::size_t filled = std::min(length, pending_.size() - pending_start_);
+    if (filled > 0) std::memcpy(buffer, pending_.data() + pending_start_, filled);
+    pending_start_ += filled;
     if (pending_start_ == pending_.size()) pending_.clear(), pending_start_ = 0;
-    return static_cast<std::int64_t>(count);
+    // A decoding error ends the stream after the audio decoded before it.
+    while (filled < length && !finished_ && !failed_) {
+      const std::int64_t frames = DecodeMore();
+      if (frames < 0) {
+        failed_ = true;
+        break;
+      }
+      const std::size_t samples = std::size_t(frames) * channels_;
+      const std::size_t fitting = std::min(samples, (length - filled) / sizeof(std::int16_t));
+      FloatsToS16(floats_.data(), fitting, reinterpret_cast<std::int16_t*>(buffer + filled));
+      filled += fitting * sizeof(std::int16_t);
+      pending_.resize((samples - fitting) * sizeof(std::int16_t));
+      FloatsToS16(floats_.data() + fitting, samples - fitting,
+                  reinterpret_cast<std::int16_t*>(pending_.data()));
+    }
+    if (filled == 0) return failed_ ? -1 : 0;
+    return static_cast<std::int64_t>(filled);
   }
 
  private:
-  // Decodes the next frame into the pending bytes; false on a decoding error.
-  bool DecodeMore() {
+  // Decodes the next frame into floats_: the frames it holds (0 while the decoder needs
+  // more packets), or -1 on a decoding error.
+  std::int64_t DecodeMore() {
     int result = avcodec_receive_frame(codec_.get(), frame_.get());
     if (result == AVERROR(EAGAIN)) {
-      if (draining_) return finished_ = true;
+      if (draining_) return finished_ = true, 0;
       const int read = av_read_frame(format_.get(), packet_.get());
       if (read < 0) {
         draining_ = true;
         avcodec_send_packet(codec_.get(), nullptr);
-        return true;
+        return 0;
       }
       if (packet_->stream_index == stream_index_) {
         // A damaged packet is skipped, as a player would.
         avcodec_send_packet(codec_.get(), packet_.get());
       }
       av_packet_unref(packet_.get());
-      return true;
+      return 0;
     }
-    if (result == AVERROR_EOF) return finished_ = true;
-    if (result < 0) return false;
+    if (result == AVERROR_EOF) return finished_ = true, 0;
+    if (result < 0) return -1;
     const int max_out = swr_get_out_samples(resampler_.get(), frame_->nb_samples);
     floats_.resize(std::size_t(std::max(max_out, 0)) * channels_);
     unsigned char* out_planes[] = {reinterpret_cast<unsigned char*>(floats_.data())};
@@ -90,13 +97,7 @@ class TAsfDecoder : public TDecoder {
         swr_convert(resampler_.get(), out_planes, max_out,
                     const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
     av_frame_unref(frame_.get());
-    if (converted < 0) return false;
-    const std::size_t at = pending_.size();
-    pending_.resize(at + std::size_t(converted) * FrameBytes());
-    auto* out = reinterpret_cast<std::int16_t*>(pending_.data() + at);
-    for (std::size_t i = 0; i < std::size_t(converted) * channels_; ++i)
-      out[i] = FloatToS16(floats_[i]);
-    return true;
+    return converted;
   }
 
   std::unique_ptr<AVFormatContext, FormatCloser> format_;
@@ -109,7 +110,7 @@ class TAsfDecoder : public TDecoder {
   bool finished_ = false;
   bool failed_ = false;
   std::vector<float> floats_;  // the resampler's output, rounded here like every decoder's
-  std::vector<unsigned char> pending_;
+  std::vector<unsigned char> pending_;  // rounded samples of the last frame not yet handed out
   std::size_t pending_start_ = 0;
 };
 

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "platform/audio/Downmix.h"
 
@@ -53,13 +55,28 @@ TEST(FloatToS16, RoundsTiesToEvenClipsAndSilencesNaN) {
   for (const auto& c : cases) EXPECT_EQ(FloatToS16(c.value), c.expected) << c.value;
 }
 
-TEST(FloatToS16, AgreesWithTheReferenceAcrossTheWholeFloatRange) {
-  // Every 251st bit pattern: all signs, exponents, NaNs and denormals are visited.
+TEST(FloatToS16, OneByOneAndInBlocksAgreesWithTheReferenceAcrossTheWholeFloatRange) {
+  // Every 251st bit pattern: all signs, exponents, NaNs and denormals are visited. Blocks of
+  // an odd size put every position of the eight-sample steps and of the tail to work.
+  constexpr std::size_t Block = 1001;
+  std::vector<float> values;
+  std::vector<std::int16_t> converted(Block);
   std::uint64_t mismatches = 0;
+  const auto check = [&] {
+    FloatsToS16(values.data(), values.size(), converted.data());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const float value = values[i];
+      const std::int16_t expected = Reference(value);
+      if ((FloatToS16(value) != expected || converted[i] != expected) && ++mismatches <= 5)
+        ADD_FAILURE() << value << " gives " << FloatToS16(value) << " alone and " << converted[i]
+                      << " in a block, not " << expected;
+    }
+    values.clear();
+  };
   for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 251) {
-    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-    if (FloatToS16(value) != Reference(value) && ++mismatches <= 5)
-      ADD_FAILURE() << value << " gives " << FloatToS16(value) << ", not " << Reference(value);
+    values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+    if (values.size() == Block) check();
   }
+  check();
   EXPECT_EQ(mismatches, 0u);
 }
