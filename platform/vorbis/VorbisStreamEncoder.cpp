@@ -48,18 +48,25 @@ bool TVorbisStreamEncoder::Start(int channels, long rate, float quality,
 }
 
 void TVorbisStreamEncoder::Encode(const std::uint8_t* pcm, std::size_t frames) {
+  // libvorbis moves the audio it has not yet analysed to the front of its buffer after every
+  // block, so it gets a slice at a time: the less it holds, the less it moves.
+  constexpr std::size_t Slice = 1024;
   // Writing no frames would tell libvorbis that the stream has ended.
-  if (frames == 0) return;
-  float** planes = vorbis_analysis_buffer(&dsp_, static_cast<int>(frames));
-  for (std::size_t i = 0; i < frames; ++i) {
-    for (int c = 0; c < channels_; ++c) {
-      const std::uint8_t* at = pcm + 2 * (i * channels_ + c);
-      const auto sample = static_cast<std::int16_t>(at[0] | at[1] << 8);
-      planes[c][i] = sample / 32768.0f;
+  while (frames > 0) {
+    const std::size_t count = std::min(frames, Slice);
+    float** planes = vorbis_analysis_buffer(&dsp_, static_cast<int>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+      for (int c = 0; c < channels_; ++c) {
+        const std::uint8_t* at = pcm + 2 * (i * channels_ + c);
+        const auto sample = static_cast<std::int16_t>(at[0] | at[1] << 8);
+        planes[c][i] = sample / 32768.0f;
+      }
     }
+    vorbis_analysis_wrote(&dsp_, static_cast<int>(count));
+    DrainBlocks();
+    pcm += count * 2 * channels_;
+    frames -= count;
   }
-  vorbis_analysis_wrote(&dsp_, static_cast<int>(frames));
-  DrainBlocks();
 }
 
 void TVorbisStreamEncoder::Finish() {
