@@ -4,13 +4,48 @@
 // unless nothing would be left.
 #include <mpg123.h>
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+#include "core/FileCloser.h"
 #include "platform/audio/Decoder.h"
 #include "platform/audio/MpegStreamSize.h"
 
 namespace {
+
+// The source file as libmpg123 reads it. On its own, libmpg123 makes a system call for each
+// frame's header and another for its body, some 80 a second of audio; through a 64 KiB
+// buffer it makes one per 64 KiB.
+class TBufferedFile {
+ public:
+  static std::unique_ptr<TBufferedFile> Open(const std::string& path) {
+    std::unique_ptr<TBufferedFile> file(new TBufferedFile());
+    file->file_.reset(std::fopen(path.c_str(), "rb"));
+    if (!file->file_ ||
+        std::setvbuf(file->file_.get(), file->buffer_.data(), _IOFBF, file->buffer_.size()) != 0)
+      return nullptr;
+    return file;
+  }
+
+  static mpg123_ssize_t Read(void* handle, void* out, std::size_t count) {
+    std::FILE* file = static_cast<TBufferedFile*>(handle)->file_.get();
+    const std::size_t done = std::fread(out, 1, count, file);
+    return done == 0 && std::ferror(file) ? -1 : static_cast<mpg123_ssize_t>(done);
+  }
+
+  static off_t Seek(void* handle, off_t offset, int whence) {
+    std::FILE* file = static_cast<TBufferedFile*>(handle)->file_.get();
+    return fseeko(file, offset, whence) == 0 ? ftello(file) : -1;
+  }
+
+ private:
+  TBufferedFile() : buffer_(64 * 1024) {}
+
+  std::vector<char> buffer_;  // stdio's buffer; it outlives the file, which is closed first
+  TFilePtr file_;
+};
 
 struct HandleDeleter {
   void operator()(mpg123_handle* h) const {
@@ -21,9 +56,10 @@ struct HandleDeleter {
 
 class TMpegDecoder : public TDecoder {
  public:
-  TMpegDecoder(std::unique_ptr<mpg123_handle, HandleDeleter> handle, long rate, int channels,
+  TMpegDecoder(std::unique_ptr<TBufferedFile> file,
+               std::unique_ptr<mpg123_handle, HandleDeleter> handle, long rate, int channels,
                off_t samples)
-      : handle_(std::move(handle)) {
+      : file_(std::move(file)), handle_(std::move(handle)) {
     channels_ = channels;
     sample_rate_ = static_cast<std::uint32_t>(rate);
     length_bytes_ = std::uint64_t(samples) * FrameBytes();
@@ -41,6 +77,7 @@ class TMpegDecoder : public TDecoder {
   }
 
  private:
+  std::unique_ptr<TBufferedFile> file_;  // declared first: libmpg123 lets go of it first
   std::unique_ptr<mpg123_handle, HandleDeleter> handle_;
 };
 
@@ -63,7 +100,12 @@ std::unique_ptr<TDecoder> OpenMpegDecoder(const std::string& path) {
     mpg123_rates(&rates, &rate_count);
     for (std::size_t i = 0; i < rate_count; ++i)
       mpg123_format(handle.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_open(handle.get(), path.c_str()) != MPG123_OK) return nullptr;
+    std::unique_ptr<TBufferedFile> file = TBufferedFile::Open(path);
+    if (!file ||
+        mpg123_replace_reader_handle(handle.get(), TBufferedFile::Read, TBufferedFile::Seek,
+                                     nullptr) != MPG123_OK ||
+        mpg123_open_handle(handle.get(), file.get()) != MPG123_OK)
+      return nullptr;
     // The format comes from the first frame, which also brings the encoder's header.
     long rate = 0;
     int channels = 0, encoding = 0;
@@ -78,7 +120,8 @@ std::unique_ptr<TDecoder> OpenMpegDecoder(const std::string& path) {
       samples = mpg123_length(handle.get());
     }
     if (samples > 0)
-      return std::make_unique<TMpegDecoder>(std::move(handle), rate, channels, samples);
+      return std::make_unique<TMpegDecoder>(std::move(file), std::move(handle), rate, channels,
+                                            samples);
   }
   return nullptr;
 }
