@@ -60,4 +60,3 @@ inline void FloatsToS16(const float* input, std::size_t count, std::int16_t* out
 #endif
   for (; i < count; ++i) output[i] = FloatToS16(input[i]);
 }
-

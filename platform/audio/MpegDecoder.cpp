@@ -4,48 +4,24 @@
 // unless nothing would be left.
 #include <mpg123.h>
 
-#include <cstdio>
 #include <memory>
 #include <mutex>
-#include <vector>
 
-#include "core/FileCloser.h"
+#include "platform/audio/BufferedFile.h"
 #include "platform/audio/Decoder.h"
 #include "platform/audio/MpegStreamSize.h"
 
 namespace {
 
-// The source file as libmpg123 reads it. On its own, libmpg123 makes a system call for each
-// frame's header and another for its body, some 80 a second of audio; through a 64 KiB
-// buffer it makes one per 64 KiB.
-class TBufferedFile {
- public:
-  static std::unique_ptr<TBufferedFile> Open(const std::string& path) {
-    std::unique_ptr<TBufferedFile> file(new TBufferedFile());
-    file->file_.reset(std::fopen(path.c_str(), "rb"));
-    if (!file->file_ ||
-        std::setvbuf(file->file_.get(), file->buffer_.data(), _IOFBF, file->buffer_.size()) != 0)
-      return nullptr;
-    return file;
-  }
+// libmpg123 reads the file through a buffer: on its own it makes a system call for each
+// frame's header and another for its body.
+mpg123_ssize_t ReadBuffered(void* file, void* out, std::size_t count) {
+  return static_cast<mpg123_ssize_t>(static_cast<TBufferedFile*>(file)->Read(out, count));
+}
 
-  static mpg123_ssize_t Read(void* handle, void* out, std::size_t count) {
-    std::FILE* file = static_cast<TBufferedFile*>(handle)->file_.get();
-    const std::size_t done = std::fread(out, 1, count, file);
-    return done == 0 && std::ferror(file) ? -1 : static_cast<mpg123_ssize_t>(done);
-  }
-
-  static off_t Seek(void* handle, off_t offset, int whence) {
-    std::FILE* file = static_cast<TBufferedFile*>(handle)->file_.get();
-    return fseeko(file, offset, whence) == 0 ? ftello(file) : -1;
-  }
-
- private:
-  TBufferedFile() : buffer_(64 * 1024) {}
-
-  std::vector<char> buffer_;  // stdio's buffer; it outlives the file, which is closed first
-  TFilePtr file_;
-};
+off_t SeekBuffered(void* file, off_t offset, int whence) {
+  return static_cast<TBufferedFile*>(file)->Seek(offset, whence);
+}
 
 struct HandleDeleter {
   void operator()(mpg123_handle* h) const {
@@ -102,8 +78,8 @@ std::unique_ptr<TDecoder> OpenMpegDecoder(const std::string& path) {
       mpg123_format(handle.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     std::unique_ptr<TBufferedFile> file = TBufferedFile::Open(path);
     if (!file ||
-        mpg123_replace_reader_handle(handle.get(), TBufferedFile::Read, TBufferedFile::Seek,
-                                     nullptr) != MPG123_OK ||
+        mpg123_replace_reader_handle(handle.get(), ReadBuffered, SeekBuffered, nullptr) !=
+            MPG123_OK ||
         mpg123_open_handle(handle.get(), file.get()) != MPG123_OK)
       return nullptr;
     // The format comes from the first frame, which also brings the encoder's header.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ByteOrder.h"
+#include "platform/audio/BufferedFile.h"
 #include "platform/audio/Decoder.h"
 #include "platform/audio/Downmix.h"
 
@@ -19,6 +20,22 @@ struct SndfileCloser {
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 using TSndfile = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+// libsndfile reads the file through a buffer: on its own it makes a system call for each
+// chunk of samples it is asked for, however small.
+TBufferedFile& Buffered(void* file) { return *static_cast<TBufferedFile*>(file); }
+SF_VIRTUAL_IO BufferedIo() {
+  SF_VIRTUAL_IO io{};
+  io.get_filelen = [](void* file) -> sf_count_t { return Buffered(file).Size(); };
+  io.seek = [](sf_count_t offset, int whence, void* file) -> sf_count_t {
+    return Buffered(file).Seek(offset, whence);
+  };
+  io.read = [](void* out, sf_count_t count, void* file) -> sf_count_t {
+    return count < 0 ? 0 : std::max<sf_count_t>(Buffered(file).Read(out, std::size_t(count)), 0);
+  };
+  io.tell = [](void* file) -> sf_count_t { return Buffered(file).Tell(); };
+  return io;
+}
 
 // How the samples are taken from libsndfile.
 enum class TRead {
@@ -49,8 +66,10 @@ TRead ReadKind(const SF_INFO& info) {
 
 class TWavDecoder : public TDecoder {
  public:
-  TWavDecoder(TSndfile file, const SF_INFO& info, TRead kind, sf_count_t frames)
-      : file_(std::move(file)),
+  TWavDecoder(std::unique_ptr<TBufferedFile> source, TSndfile file, const SF_INFO& info, TRead kind,
+              sf_count_t frames)
+      : source_(std::move(source)),
+        file_(std::move(file)),
         source_channels_(info.channels),
         kind_(kind),
         remaining_frames_(static_cast<std::uint64_t>(frames)),
@@ -103,6 +122,7 @@ class TWavDecoder : public TDecoder {
   }
 
  private:
+  std::unique_ptr<TBufferedFile> source_;  // declared first: libsndfile lets go of it first
   TSndfile file_;
   int source_channels_;
   TRead kind_;
@@ -177,8 +197,11 @@ bool IsWaveFamily(int format) {
 }  // namespace
 
 std::unique_ptr<TDecoder> OpenWavDecoder(const std::string& path) {
+  std::unique_ptr<TBufferedFile> source = TBufferedFile::Open(path);
+  if (!source) return nullptr;
   SF_INFO info{};
-  TSndfile file(sf_open(path.c_str(), SFM_READ, &info));
+  SF_VIRTUAL_IO io = BufferedIo();
+  TSndfile file(sf_open_virtual(&io, SFM_READ, &info, source.get()));
   if (!file || !IsWaveFamily(info.format)) return nullptr;
   if (info.channels < 1 || info.channels > 32 || info.samplerate <= 0 || info.frames < 0)
     return nullptr;
@@ -190,5 +213,5 @@ std::unique_ptr<TDecoder> OpenWavDecoder(const std::string& path) {
     kind = TRead::FloatBits;
   }
   const sf_count_t frames = TrueFrames(file.get(), info);
-  return std::make_unique<TWavDecoder>(std::move(file), info, kind, frames);
+  return std::make_unique<TWavDecoder>(std::move(source), std::move(file), info, kind, frames);
 }

@@ -109,7 +109,7 @@ class TAsfDecoder : public TDecoder {
   bool draining_ = false;
   bool finished_ = false;
   bool failed_ = false;
-  std::vector<float> floats_;  // the resampler's output, rounded here like every decoder's
+  std::vector<float> floats_;           // the resampler's output, rounded here like every decoder's
   std::vector<unsigned char> pending_;  // rounded samples of the last frame not yet handed out
   std::size_t pending_start_ = 0;
 };
