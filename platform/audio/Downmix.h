@@ -37,26 +37,51 @@ inline std::int16_t FloatToS16(float value) {
   return static_cast<std::int16_t>((scaled + RoundingBias) - RoundingBias);
 }
 
-// Many samples at once, with FloatToS16's result for each. The compiler does not vectorise
-// FloatToS16's loop by itself (its float comparisons may trap), and this runs for every
-// sample of every WMA source, so eight samples go per step where the processor has SSE2.
+#if defined(__SSE2__)
+// Four samples with FloatToS16's result each, as 32-bit integers: NaN becomes 0 first, then
+// the clip keeps the conversion inside 32 bits, which rounds to nearest, ties to even, as
+// the processor rounds by default.
+inline __m128i FourToS16Range(__m128 value) {
+  const __m128 scaled = _mm_mul_ps(value, _mm_set1_ps(32768.f));
+  const __m128 number = _mm_and_ps(scaled, _mm_cmpord_ps(scaled, scaled));
+  return _mm_cvtps_epi32(
+      _mm_min_ps(_mm_max_ps(number, _mm_set1_ps(-32768.f)), _mm_set1_ps(32767.f)));
+}
+#endif
+
+// The block forms below give FloatToS16's result for each sample. The compiler does not
+// vectorise FloatToS16's loop by itself (its float comparisons may trap), and they run for
+// every sample of every WMA and Ogg Vorbis source, so they take eight samples per step
+// where the processor has SSE2.
+
+// count samples, in the same order.
 inline void FloatsToS16(const float* input, std::size_t count, std::int16_t* output) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128 scale = _mm_set1_ps(32768.f);
-  const __m128 low = _mm_set1_ps(-32768.f);
-  const __m128 high = _mm_set1_ps(32767.f);
-  const auto scaled = [&](const float* at) {
-    const __m128 value = _mm_mul_ps(_mm_loadu_ps(at), scale);
-    // NaN becomes 0 first, then the clip keeps the conversion inside 32 bits; the
-    // conversion rounds to nearest, ties to even, as the processor rounds by default.
-    const __m128 number = _mm_and_ps(value, _mm_cmpord_ps(value, value));
-    return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(number, low), high));
-  };
   for (; i + 8 <= count; i += 8) {
-    const __m128i packed = _mm_packs_epi32(scaled(input + i), scaled(input + i + 4));
+    const __m128i packed = _mm_packs_epi32(FourToS16Range(_mm_loadu_ps(input + i)),
+                                           FourToS16Range(_mm_loadu_ps(input + i + 4)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i), packed);
   }
 #endif
   for (; i < count; ++i) output[i] = FloatToS16(input[i]);
+}
+
+// frames of two channels held apart (as libvorbis gives them), interleaved.
+inline void StereoPlanesToS16(const float* left, const float* right, std::size_t frames,
+                              std::int16_t* output) {
+  std::size_t f = 0;
+#if defined(__SSE2__)
+  for (; f + 4 <= frames; f += 4) {
+    const __m128 l = _mm_loadu_ps(left + f);
+    const __m128 r = _mm_loadu_ps(right + f);
+    const __m128i packed = _mm_packs_epi32(FourToS16Range(_mm_unpacklo_ps(l, r)),
+                                           FourToS16Range(_mm_unpackhi_ps(l, r)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + 2 * f), packed);
+  }
+#endif
+  for (; f < frames; ++f) {
+    output[2 * f] = FloatToS16(left[f]);
+    output[2 * f + 1] = FloatToS16(right[f]);
+  }
 }

@@ -1,6 +1,7 @@
-// Ogg Vorbis through libvorbisfile. Mono and stereo come as libvorbisfile's own 16-bit
-// output; more than two channels are decoded as floats and mixed down to stereo. Each read
-// fills the caller's buffer, so a chunk holds as much audio as other sources give.
+// Ogg Vorbis through libvorbisfile, decoded as floats and rounded to 16-bit as every
+// floating-point source is (the same numbers libvorbisfile's own 16-bit output gives, eight
+// samples at a time); more than two channels are mixed down to stereo. Each read fills the
+// caller's buffer, so a chunk holds as much audio as other sources give.
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -29,8 +30,7 @@ class TVorbisDecoder : public TDecoder {
     length -= length % FrameBytes();
     std::size_t done = 0;
     while (done < length && !ended_ && !failed_) {
-      const long n = source_channels_ <= 2 ? ReadShorts(buffer + done, length - done)
-                                           : ReadMixed(buffer + done, length - done);
+      const long n = ReadPacket(buffer + done, length - done);
       if (n < 0) failed_ = true;
       if (n == 0) ended_ = true;
       if (n > 0) done += static_cast<std::size_t>(n);
@@ -41,35 +41,28 @@ class TVorbisDecoder : public TDecoder {
   }
 
  private:
-  // The next bytes of one packet at most; 0 at the end, -1 on error.
-  long ReadShorts(unsigned char* out, std::size_t room) {
-    const int bytes = static_cast<int>(std::min<std::size_t>(room, 1 << 20));
-    while (true) {
-      int section = 0;
-      // Little-endian, 16-bit, signed.
-      const long n = ov_read(file_.get(), reinterpret_cast<char*>(out), bytes, 0, 2, 1, &section);
-      if (n == OV_HOLE) continue;  // a gap in the stream; decoding goes on after it
-      if (n <= 0) return n < 0 ? -1 : 0;
-      return SameChannels(section) ? n : -1;
-    }
-  }
-
-  long ReadMixed(unsigned char* out, std::size_t room) {
+  // The next frames of one packet at most; 0 at the end, -1 on error.
+  long ReadPacket(unsigned char* out, std::size_t room) {
     const int frames_wanted = static_cast<int>(std::min<std::size_t>(room / FrameBytes(), 1 << 20));
     while (true) {
       float** pcm = nullptr;
       int section = 0;
       const long frames = ov_read_float(file_.get(), &pcm, frames_wanted, &section);
-      if (frames == OV_HOLE) continue;
+      if (frames == OV_HOLE) continue;  // a gap in the stream; decoding goes on after it
       if (frames <= 0) return frames < 0 ? -1 : 0;
       if (!SameChannels(section)) return -1;
-      interleaved_.resize(std::size_t(frames) * source_channels_);
-      for (long f = 0; f < frames; ++f)
-        for (int c = 0; c < source_channels_; ++c)
-          interleaved_[f * source_channels_ + c] = pcm[c][f];
-      downmix_.Convert(interleaved_.data(), frames, reinterpret_cast<std::int16_t*>(out));
+      Convert(pcm, std::size_t(frames), reinterpret_cast<std::int16_t*>(out));
       return static_cast<long>(frames * FrameBytes());
     }
+  }
+
+  void Convert(float* const* pcm, std::size_t frames, std::int16_t* out) {
+    if (source_channels_ == 1) return FloatsToS16(pcm[0], frames, out);
+    if (source_channels_ == 2) return StereoPlanesToS16(pcm[0], pcm[1], frames, out);
+    interleaved_.resize(frames * source_channels_);
+    for (std::size_t f = 0; f < frames; ++f)
+      for (int c = 0; c < source_channels_; ++c) interleaved_[f * source_channels_ + c] = pcm[c][f];
+    downmix_.Convert(interleaved_.data(), frames, out);
   }
 
   // A chained stream may change its channel count: such a section cannot be delivered.

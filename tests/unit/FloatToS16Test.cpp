@@ -55,21 +55,30 @@ TEST(FloatToS16, RoundsTiesToEvenClipsAndSilencesNaN) {
   for (const auto& c : cases) EXPECT_EQ(FloatToS16(c.value), c.expected) << c.value;
 }
 
-TEST(FloatToS16, OneByOneAndInBlocksAgreesWithTheReferenceAcrossTheWholeFloatRange) {
+TEST(FloatToS16,
+     OneByOneInBlocksAndFromStereoPlanesAgreesWithTheReferenceAcrossTheWholeFloatRange) {
   // Every 251st bit pattern: all signs, exponents, NaNs and denormals are visited. Blocks of
-  // an odd size put every position of the eight-sample steps and of the tail to work.
-  constexpr std::size_t Block = 1001;
+  // an odd size leave a tail to the one-by-one rounding. Each block's first and second
+  // halves are also taken as the left and right planes of a stereo block.
+  constexpr std::size_t Block = 1003;
   std::vector<float> values;
-  std::vector<std::int16_t> converted(Block);
+  std::vector<std::int16_t> converted(Block), interleaved(Block);
   std::uint64_t mismatches = 0;
   const auto check = [&] {
+    const std::size_t frames = values.size() / 2;
     FloatsToS16(values.data(), values.size(), converted.data());
+    StereoPlanesToS16(values.data(), values.data() + frames, frames, interleaved.data());
     for (std::size_t i = 0; i < values.size(); ++i) {
       const float value = values[i];
       const std::int16_t expected = Reference(value);
-      if ((FloatToS16(value) != expected || converted[i] != expected) && ++mismatches <= 5)
-        ADD_FAILURE() << value << " gives " << FloatToS16(value) << " alone and " << converted[i]
-                      << " in a block, not " << expected;
+      const std::int16_t from_planes =
+          i < frames ? interleaved[2 * i]
+                     : (i < 2 * frames ? interleaved[2 * (i - frames) + 1] : expected);
+      if ((FloatToS16(value) != expected || converted[i] != expected || from_planes != expected) &&
+          ++mismatches <= 5)
+        ADD_FAILURE() << value << " gives " << FloatToS16(value) << " alone, " << converted[i]
+                      << " in a block and " << from_planes << " from stereo planes, not "
+                      << expected;
     }
     values.clear();
   };
