@@ -13,6 +13,7 @@
 #include "platform/audio/BufferedFile.h"
 #include "platform/audio/Decoder.h"
 #include "platform/audio/Downmix.h"
+#include "platform/audio/WavListCheck.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ bool IsWaveFamily(int format) {
 
 std::unique_ptr<TDecoder> OpenWavDecoder(const std::string& path) {
   std::unique_ptr<TBufferedFile> source = TBufferedFile::Open(path);
-  if (!source) return nullptr;
+  if (!source || HasEndlessListChunk(*source) || source->Seek(0, SEEK_SET) != 0) return nullptr;
   SF_INFO info{};
   SF_VIRTUAL_IO io = BufferedIo();
   TSndfile file(sf_open_virtual(&io, SFM_READ, &info, source.get()));

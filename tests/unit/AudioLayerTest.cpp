@@ -116,6 +116,22 @@ TEST(AudioLayer, DamagedWavHeadersAreRefusedOrEndCleanly) {
   cases.push_back({"cut inside the header", good.substr(0, 30), false});
   cases.push_back({"cut inside a frame", good.substr(0, data + 8 + 4001), true});
   cases.push_back({"no data chunk", good.substr(0, data), false});
+  // LIST chunks, before the audio or after it: titles open; an entry whose size takes the
+  // count of the chunk's bytes past 2^32 would keep libsndfile reading for ever.
+  auto list_chunk = [](const std::string& body) {
+    std::string chunk = "LIST" + std::string(4, '\0') + body;
+    PutLe32(chunk, 4, static_cast<std::uint32_t>(body.size()));
+    return chunk;
+  };
+  std::string titles = "INFOINAM" + std::string(4, '\0') + "Title" + std::string(1, '\0');
+  PutLe32(titles, 8, 6);
+  std::string endless = std::string(12, '\xFF') + std::string(4, '\0') + std::string(64, '\xFF');
+  PutLe32(endless, 12, 0xFFFFFFF7u);
+  for (const auto& [body, opens] : {std::pair{titles, true}, std::pair{endless, false}}) {
+    const char* name = opens ? "titles in a LIST chunk" : "a LIST entry that wraps the count";
+    cases.push_back({name, good.substr(0, data) + list_chunk(body) + good.substr(data), opens});
+    cases.push_back({name, good + list_chunk(body), opens});
+  }
   std::mt19937 random(7);
   for (int round = 0; round < 40; ++round) {
     std::string bytes = good.substr(0, data + 64);
