@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 TBufferedFile::TBufferedFile() : buffer_(64 * 1024) {}
@@ -17,6 +18,11 @@ std::unique_ptr<TBufferedFile> TBufferedFile::Open(const std::string& path) {
 }
 
 long long TBufferedFile::Read(void* out, std::size_t count) {
+  if (visible_length_ >= 0) {
+    const off_t at = Tell();
+    if (at < 0) return -1;
+    count = at >= visible_length_ ? 0 : std::min<std::size_t>(count, visible_length_ - at);
+  }
   const std::size_t done = std::fread(out, 1, count, file_.get());
   return done == 0 && std::ferror(file_.get()) ? -1 : static_cast<long long>(done);
 }
@@ -29,5 +35,6 @@ off_t TBufferedFile::Tell() const { return ftello(file_.get()); }
 
 off_t TBufferedFile::Size() const {
   struct stat info {};
-  return ::fstat(fileno(file_.get()), &info) == 0 ? info.st_size : -1;
+  if (::fstat(fileno(file_.get()), &info) != 0) return -1;
+  return visible_length_ >= 0 ? std::min(info.st_size, visible_length_) : info.st_size;
 }

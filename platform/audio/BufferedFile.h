@@ -21,12 +21,15 @@ class TBufferedFile {
   // Moves as fseek does (whence SEEK_SET, SEEK_CUR or SEEK_END): the new position, or -1.
   off_t Seek(off_t offset, int whence);
   off_t Tell() const;
-  // The file's size in bytes, or -1.
+  // The file's size in bytes, or -1; no more than the visible length.
   off_t Size() const;
+  // Makes the file look as if it ended after length bytes.
+  void SetVisibleLength(off_t length) { visible_length_ = length; }
 
  private:
   TBufferedFile();
 
   std::vector<char> buffer_;  // stdio's buffer: declared first, so the file is closed before it
   TFilePtr file_;
+  off_t visible_length_ = -1;  // none
 };

@@ -7,13 +7,14 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/ByteOrder.h"
 #include "platform/audio/BufferedFile.h"
 #include "platform/audio/Decoder.h"
 #include "platform/audio/Downmix.h"
-#include "platform/audio/WavListCheck.h"
+#include "platform/audio/WavChunkCheck.h"
 
 namespace {
 
@@ -199,7 +200,10 @@ bool IsWaveFamily(int format) {
 
 std::unique_ptr<TDecoder> OpenWavDecoder(const std::string& path) {
   std::unique_ptr<TBufferedFile> source = TBufferedFile::Open(path);
-  if (!source || HasEndlessListChunk(*source) || source->Seek(0, SEEK_SET) != 0) return nullptr;
+  if (!source) return nullptr;
+  const std::optional<off_t> length = LengthForLibsndfile(*source);
+  if (!length || source->Seek(0, SEEK_SET) != 0) return nullptr;
+  source->SetVisibleLength(*length);
   SF_INFO info{};
   SF_VIRTUAL_IO io = BufferedIo();
   TSndfile file(sf_open_virtual(&io, SFM_READ, &info, source.get()));

@@ -127,6 +127,14 @@ TEST(AudioLayer, DamagedWavHeadersAreRefusedOrEndCleanly) {
   PutLe32(titles, 8, 6);
   std::string endless = std::string(12, '\xFF') + std::string(4, '\0') + std::string(64, '\xFF');
   PutLe32(endless, 12, 0xFFFFFFF7u);
+  // A chunk that claims more than the file holds kept libsndfile reading for ever too.
+  std::string past_the_end = "LIST" + std::string(12, '\0');
+  PutLe32(past_the_end, 4, 0xFF8BFFFFu);
+  PutLe32(past_the_end, 8, 0x0000FF00u);
+  PutLe32(past_the_end, 12, 0xFFFFFFF7u);
+  cases.push_back({"a LIST chunk past the end, after the audio", good + past_the_end, true});
+  cases.push_back(
+      {"a LIST chunk past the end, before the audio", good.substr(0, data) + past_the_end, false});
   for (const auto& [body, opens] : {std::pair{titles, true}, std::pair{endless, false}}) {
     const char* name = opens ? "titles in a LIST chunk" : "a LIST entry that wraps the count";
     cases.push_back({name, good.substr(0, data) + list_chunk(body) + good.substr(data), opens});

@@ -1,4 +1,4 @@
-#include "platform/audio/WavListCheck.h"
+#include "platform/audio/WavChunkCheck.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -76,23 +76,24 @@ bool ListCountWraps(TFieldReader& reader, off_t start, std::uint32_t length) {
 
 }  // namespace
 
-bool HasEndlessListChunk(TBufferedFile& file) {
+std::optional<off_t> LengthForLibsndfile(TBufferedFile& file) {
+  const off_t end = file.Size();
   TFieldReader reader(file);
   TField riff, wave, id, field;
-  if (!reader.Read(0, riff) || !reader.Read(8, wave) || !Is(wave, "WAVE")) return false;
+  if (!reader.Read(0, riff) || !reader.Read(8, wave) || !Is(wave, "WAVE")) return end;
   const bool rf64 = Is(riff, "RF64");
-  if (!Is(riff, "RIFF") && !Is(riff, "RIFX") && !rf64) return false;
+  if (!Is(riff, "RIFF") && !Is(riff, "RIFX") && !rf64) return end;
   reader.SetBigEndian(Is(riff, "RIFX"));
-  const off_t end = file.Size();
   off_t at = 12;
   for (int n = 0; n < MaxChunks && at + 8 <= end; ++n) {
-    if (!reader.Read(at, id) || !reader.Read(at + 4, field)) return false;
+    if (!reader.Read(at, id) || !reader.Read(at + 4, field)) return end;
     const std::uint32_t size = reader.Number(field);
-    // A chunk said to go past the file's end is read to the end.
-    const auto body = static_cast<std::uint32_t>(std::min<off_t>(size, end - at - 8));
-    if (Is(id, "LIST") && ListCountWraps(reader, at + 8, body)) return true;
-    if (rf64 && size == 0xFFFFFFFFu) return false;  // its size is in another chunk
-    at += 8 + off_t(size) + (size & 1);
+    const off_t next = at + 8 + off_t(size) + (size & 1);
+    // A file cut short inside its audio keeps the audio it has.
+    if (Is(id, "data") && (next > end || (rf64 && size == 0xFFFFFFFFu))) return end;
+    if (at + 8 + off_t(size) > end) return at;
+    if (Is(id, "LIST") && ListCountWraps(reader, at + 8, size)) return std::nullopt;
+    at = next;
   }
-  return false;
+  return end;
 }
