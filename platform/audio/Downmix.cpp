@@ -45,9 +45,9 @@ Side SideOf(int channel, int channels, TChannelOrder order) {
 
 TDownmix::TDownmix(int channels, TChannelOrder order)
     : input_channels_(channels), output_channels_(channels == 1 ? 1 : 2) {
+  if (channels <= 2) return;  // Convert keeps mono and stereo as they are
   left_.assign(channels, 0.f);
   right_.assign(channels, 0.f);
-  if (channels <= 2) return;  // Convert keeps mono and stereo as they are
   for (int c = 0; c < channels; ++c) {
     switch (SideOf(c, channels, order)) {
       case L:
