@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/ByteOrder.h"
+
 namespace {
 
 // How far the walk goes: no real file has nearly as many chunks or LIST entries.
@@ -26,8 +28,8 @@ class TFieldReader {
   }
 
   std::uint32_t Number(const TField& f) const {
-    return big_endian_ ? std::uint32_t(f[0]) << 24 | f[1] << 16 | f[2] << 8 | f[3]
-                       : std::uint32_t(f[3]) << 24 | f[2] << 16 | f[1] << 8 | f[0];
+    if (!big_endian_) return static_cast<std::uint32_t>(GetLe(f, 4));
+    return std::uint32_t(f[0]) << 24 | f[1] << 16 | f[2] << 8 | f[3];
   }
 
  private:
