@@ -1,6 +1,7 @@
 """Mode "c" of the built program on every WAV kind that common tools write (A-law, µ-law,
-IMA and MS ADPCM, 24- and 32-bit, float, extensible, RF64, Wave64), made by sox and ffmpeg:
-each converts to all four targets with the source's length as ffprobe states it."""
+IMA and MS ADPCM, 24- and 32-bit, float, extensible, big-endian RIFX, RF64, Wave64), made by
+sox and ffmpeg: each converts to all four targets with the source's length as ffprobe
+states it."""
 import os
 import struct
 import unittest
@@ -41,6 +42,7 @@ KINDS = [
     ("float_ffmpeg", ffmpeg("-c:a pcm_f32le", 22050, 1.0, 2), 16),
     ("double_ffmpeg", ffmpeg("-c:a pcm_f64le", 44100, 0.7), 16),
     ("extensible_six_sox", sox("-r 44100 -c 6 -b 16", 0.6), 16),
+    ("rifx_sox", sox("-r 22050 -c 2 -b 16 -B", 1.0), 16),
     ("rf64_ffmpeg", ffmpeg("-c:a pcm_s16le -rf64 always", 44100, 1.0, 2), 16),
     ("rf64_float_ffmpeg", ffmpeg("-c:a pcm_f32le -rf64 always", 48000, 0.9), 16),
     ("w64_sox", sox("-r 22050 -c 2 -b 16 -t w64", 1.1), 16),
